@@ -1,0 +1,159 @@
+// FlutterEngine: the host-side record of one running engine, and every call the host makes
+// into the engine library through it (start, shutdown, input, metrics, locale, platform
+// messages in both directions, reply handles, tasks, external textures).
+//
+// Thread safety: the function fields and the paths are written by the main thread before
+// `Run` and only read afterwards, so reading them needs no lock. `closed` is guarded by
+// `sync`, which only `Shutdown` and `SendPlatformMessage` take; `SendPlatformMessage` and
+// the reply-handle calls may be made from any thread, every other operation only on the
+// main thread. The engine calls the function fields through the entry points of
+// embedder_proxy.h, on the threads stated there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "embedder/embedder_api.h"
+#include "internal/bytes.h"
+#include "internal/errors/failure.h"
+
+namespace ferrowind::embedder {
+
+// 0 to 3 are the engine's FlutterEngineResult values, passed through unchanged.
+using Result = int32_t;
+// The host's own result: a platform message refused because the engine was shut down.
+inline constexpr Result ResultEngineClosed = -1;
+
+// The engine's opaque reply handle as a machine word; 0 means no reply is expected.
+using PlatformMessageResponseHandle = uintptr_t;
+
+// One platform message, in either direction. Plain value; no thread rules of its own.
+struct PlatformMessage {
+  std::string Channel;
+  internal::Bytes Message;
+  PlatformMessageResponseHandle ResponseHandle = 0;
+
+  bool ExpectsResponse() const { return ResponseHandle != 0; }
+};
+
+// One mouse event; Phase, SignalKind and Buttons carry the engine's enum and bit values.
+struct PointerEvent {
+  int32_t Phase = 0;
+  double X = 0, Y = 0;
+  int32_t SignalKind = 0;
+  double ScrollDeltaX = 0, ScrollDeltaY = 0;
+  int64_t Buttons = 0;
+};
+
+// The drawing area in physical pixels and the physical pixels per logical pixel.
+struct WindowMetricsEvent {
+  int64_t Width = 0, Height = 0;
+  double PixelRatio = 0;
+};
+
+// Receives the reply bytes of a message sent with a reply handle. Called once, on the
+// thread on which the engine delivers replies (the main thread, inside an engine task).
+struct DataCallback {
+  std::function<void(internal::Bytes)> Handle;
+};
+
+// The frame of an external texture, as the host hands it to the engine.
+struct FlutterOpenGLTexture {
+  uint32_t Target = 0, Name = 0, Format = 0;
+};
+
+class FlutterEngine {
+ public:
+  FlutterEngine() = default;
+  FlutterEngine(const FlutterEngine&) = delete;
+  FlutterEngine& operator=(const FlutterEngine&) = delete;
+  // Frees the reply boxes of messages whose reply never came. Destroy the record only once
+  // `Shutdown` has returned (or the engine never started).
+  ~FlutterEngine();
+
+  // Null until FlutterEngineRun writes it; written once, on the main thread, inside `Run`.
+  ::FlutterEngine Engine = nullptr;
+
+  // Function fields: set them all before `Run`. The engine calls them through the entry
+  // points of embedder_proxy.h; an unset field answers false / 0 / null / nothing.
+  std::function<bool()> GLMakeCurrent, GLClearCurrent, GLPresent;
+  std::function<int32_t()> GLFboCallback;
+  std::function<bool()> GLMakeResourceCurrent;  // engine's resource-loading thread
+  std::function<void*(const std::string& name)> GLProcResolver;
+  std::function<std::optional<FlutterOpenGLTexture>(int64_t id, size_t width, size_t height)>
+      GLExternalTextureFrameCallback;
+  std::function<bool()> TaskRunnerRunOnCurrentThread;  // any thread
+  std::function<void(FlutterTask task, uint64_t targetTimeNanos)> TaskRunnerPostTask;  // any thread
+  std::function<void(std::shared_ptr<PlatformMessage>)> PlatfromMessage;
+
+  std::string AssetsPath, IcuDataPath;
+
+  // Starts the engine. `userData` is the address of the engine-pointer box (a
+  // `FlutterEngine*` variable holding this record's address; it must stay valid until
+  // `Shutdown` has returned); `vmArguments` are the configured engine arguments. Main
+  // thread, once. In ahead-of-time mode a missing libapp.so beside the process's argv[0]
+  // ends the process with status 1.
+  Result Run(void* userData, const std::vector<std::string>& vmArguments);
+
+  // Main thread. After it, `SendPlatformMessage` returns ResultEngineClosed.
+  Result Shutdown();
+
+  // Main thread; the event's timestamp is the engine clock read during this call.
+  Result SendPointerEvent(const PointerEvent& event);
+  Result SendWindowMetricsEvent(const WindowMetricsEvent& event);
+  // Main thread; empty texts are sent as empty strings, the variant as null.
+  Result UpdateSystemLocale(const std::string& language, const std::string& country,
+                            const std::string& script);
+
+  // Any thread. ResultEngineClosed once `Shutdown` has run, without reaching the engine.
+  Result SendPlatformMessage(const PlatformMessage& message);
+  // Main thread; each handle is answered once.
+  Result SendPlatformMessageResponse(PlatformMessageResponseHandle handle,
+                                     const internal::Bytes& reply);
+  // Main thread (the thread for which RunOnCurrentThread is true).
+  Result RunTask(const FlutterTask& task);
+
+  // Any thread. `callback` is not owned and must stay valid until its reply has been
+  // delivered or the engine has been shut down. Error: "failed to create a response handle".
+  internal::Expected<PlatformMessageResponseHandle> CreatePlatformMessageResponseHandle(
+      DataCallback* callback);
+  // Any thread. A failure is printed, not returned.
+  void ReleasePlatformMessageResponseHandle(PlatformMessageResponseHandle handle);
+
+  // Main thread.
+  Result RegisterExternalTexture(int64_t textureId);
+  Result MarkExternalTextureFrameAvailable(int64_t textureId);
+  Result UnregisterExternalTexture(int64_t textureId);
+
+  // The reply box of one outstanding reply handle: the engine hands its address back to the
+  // reply entry point. Owned by `replyBoxes` until the reply is delivered.
+  struct ReplyBox {
+    DataCallback* callback;
+    FlutterEngine* owner;
+  };
+  // Called by the reply entry point: forgets the box so that it is freed exactly once.
+  // Returns false when the box is not (or no longer) known.
+  bool takeReplyBox(ReplyBox* box);
+
+ private:
+  std::mutex sync;      // guards `closed`; held across the engine's shutdown and send calls
+  bool closed = false;  // guarded by sync
+
+  std::mutex replyBoxesMu;                   // guards replyBoxes; never held with `sync`
+  std::unordered_set<ReplyBox*> replyBoxes;  // guarded by replyBoxesMu; owned here
+};
+
+// A new record with every field empty: null handle, not closed, no functions, empty paths.
+std::unique_ptr<FlutterEngine> NewFlutterEngine();
+
+// The engine clock in nanoseconds (the clock of posted tasks' target times). Any thread.
+uint64_t FlutterEngineGetCurrentTime();
+
+}  // namespace ferrowind::embedder

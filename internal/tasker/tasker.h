@@ -1,0 +1,52 @@
+// Tasker: a hand-over queue from any thread to the thread that drains it (the main thread
+// in this host). `Do` blocks its caller until the draining thread has run the closure in
+// `ExecuteTasks`, which the main loop calls once per turn.
+//
+// The optional `wake` operation runs after each submission is queued, so that a main loop
+// blocked in its event wait turns at once instead of after its longest wait; the host
+// passes glfwPostEmptyEvent.
+//
+// Thread safety: `Do` may be called from any number of threads at once; `ExecuteTasks` only
+// from the draining thread. A `Do` made on the draining thread itself runs the closure
+// inline (it would otherwise wait for itself for ever). The Tasker must outlive every
+// caller blocked in `Do`.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ferrowind::internal {
+
+class Tasker {
+ public:
+  explicit Tasker(std::function<void()> wake = {});
+  Tasker(const Tasker&) = delete;
+  Tasker& operator=(const Tasker&) = delete;
+
+  // Runs `f` on the draining thread and returns when it has finished. Any thread.
+  void Do(std::function<void()> f);
+
+  // Runs, on the calling thread, the closure of every submitter waiting at this moment, then
+  // returns; never waits for new submissions. Draining thread only.
+  void ExecuteTasks();
+
+ private:
+  struct task {
+    std::function<void()> f;
+    std::mutex mu;                // guards done
+    std::condition_variable doneCh;
+    bool done = false;            // guarded by mu
+  };
+
+  std::function<void()> wake;   // set once at construction; read-only afterwards
+  std::mutex mu;                // guards taskCh
+  std::deque<std::shared_ptr<task>> taskCh;  // guarded by mu: submitters now waiting
+  std::atomic<std::thread::id> drainer{};   // the thread that last ran ExecuteTasks
+};
+
+}  // namespace ferrowind::internal
