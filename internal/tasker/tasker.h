@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,8 @@ class Tasker {
   Tasker(const Tasker&) = delete;
   Tasker& operator=(const Tasker&) = delete;
 
-  // Runs `f` on the draining thread and returns when it has finished. Any thread.
+  // Runs `f` on the draining thread and returns when it has finished. Any thread. An
+  // exception thrown by `f` is rethrown here, in the submitter, not in the main loop.
   void Do(std::function<void()> f);
 
   // Runs, on the calling thread, the closure of every submitter waiting at this moment, then
@@ -41,6 +43,7 @@ class Tasker {
     std::mutex mu;                // guards done
     std::condition_variable doneCh;
     bool done = false;            // guarded by mu
+    std::exception_ptr failure;   // set before done; read by the submitter after done
   };
 
   std::function<void()> wake;   // set once at construction; read-only afterwards

@@ -1,0 +1,271 @@
+#include "embedder/embedder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "embedder/embedder_proxy.h"
+
+namespace ferrowind::embedder {
+namespace {
+
+void writeOut(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The process's first command-line argument exactly as it was given (not the resolved
+// executable path). Read from the kernel's record of the command line, so the entry point
+// need not hand it down.
+internal::Expected<std::string> processArgv0() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  if (!in) return internal::Fail("open /proc/self/cmdline: " + std::string(std::strerror(errno)));
+  std::string argv0;
+  std::getline(in, argv0, '\0');
+  if (argv0.empty()) return internal::Fail("the process has no first command-line argument");
+  return argv0;
+}
+
+// libapp.so beside argv[0], absolute against the working directory.
+internal::Expected<std::string> aotLibraryPath() {
+  auto argv0 = processArgv0();
+  if (!argv0) return std::unexpected(argv0.error());
+  std::filesystem::path dir = std::filesystem::path(*argv0).parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(dir / "libapp.so", ec);
+  if (ec) return internal::Fail(ec.message());
+  return abs.lexically_normal().string();
+}
+
+// Prints to standard output and ends the process at once, without the run sequence's
+// clean-up.
+[[noreturn]] void fatal(const std::string& text) {
+  writeOut(text);
+  std::_Exit(1);
+}
+
+// A valid address for an empty byte block: the engine rejects null data only with a
+// non-zero size, but an empty message must still carry a pointer.
+const uint8_t emptyBlock[1] = {0};
+
+const uint8_t* blockOf(const internal::Bytes& bytes) {
+  return bytes.empty() ? emptyBlock : bytes.data();
+}
+
+// The native start function: builds the renderer configuration and the task runners,
+// which only need to live for the duration of the engine call.
+Result runFlutter(void* userData, ::FlutterEngine* engineOut, FlutterProjectArgs& args) {
+  FlutterRendererConfig config{};
+  config.type = kOpenGL;
+  config.open_gl.struct_size = sizeof(FlutterOpenGLRendererConfig);
+  config.open_gl.make_current = proxy_make_current;
+  config.open_gl.clear_current = proxy_clear_current;
+  config.open_gl.present = proxy_present;
+  config.open_gl.fbo_callback = proxy_fbo_callback;
+  config.open_gl.make_resource_current = proxy_make_resource_current;
+  config.open_gl.fbo_reset_after_present = false;
+  config.open_gl.surface_transformation = nullptr;
+  config.open_gl.gl_proc_resolver = proxy_gl_proc_resolver;
+  config.open_gl.gl_external_texture_frame_callback = proxy_gl_external_texture_frame_callback;
+
+  FlutterTaskRunnerDescription runner{};
+  runner.struct_size = sizeof(FlutterTaskRunnerDescription);
+  runner.user_data = userData;
+  runner.runs_task_on_current_thread_callback = proxy_runs_task_on_current_thread_callback;
+  runner.post_task_callback = proxy_post_task_callback;
+  runner.identifier = 0;
+
+  // One description for both runners: platform and raster work both run where the event
+  // loop runs tasks, on the main thread.
+  FlutterCustomTaskRunners runners{};
+  runners.struct_size = sizeof(FlutterCustomTaskRunners);
+  runners.platform_task_runner = &runner;
+  runners.render_task_runner = &runner;
+  args.custom_task_runners = &runners;
+
+  Result result = ::FlutterEngineRun(FLUTTER_ENGINE_VERSION, &config, &args, userData, engineOut);
+  args.custom_task_runners = nullptr;
+  return result;
+}
+
+}  // namespace
+
+FlutterEngine::~FlutterEngine() {
+  for (ReplyBox* box : replyBoxes) delete box;
+}
+
+std::unique_ptr<FlutterEngine> NewFlutterEngine() { return std::make_unique<FlutterEngine>(); }
+
+uint64_t FlutterEngineGetCurrentTime() { return ::FlutterEngineGetCurrentTime(); }
+
+Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArguments) {
+  size_t first = 0;
+  while (first < vmArguments.size() && vmArguments[first].empty()) ++first;
+
+  std::vector<std::string> commandLine;
+  commandLine.reserve(vmArguments.size() - first + 2);
+  commandLine.emplace_back("ferrowind");
+  commandLine.insert(commandLine.end(), vmArguments.begin() + static_cast<std::ptrdiff_t>(first),
+                     vmArguments.end());
+
+  if (::FlutterEngineRunsAOTCompiledDartCode()) {
+    auto path = aotLibraryPath();
+    if (!path) fatal("Failed to resolve AOT snapshot file: " + path.error().text() + "\n");
+    struct stat st;
+    if (::stat(path->c_str(), &st) != 0 && errno == ENOENT) {
+      fatal("Failed to find AOT snapshot file in " + *path + ": stat " + *path + ": " +
+            std::strerror(ENOENT));
+    }
+    // Any other status error is the engine's to judge.
+    commandLine.push_back("--aot-shared-library-name=" + *path);
+  }
+
+  // Native copies: the strings own them, released on every way out of this function.
+  std::vector<const char*> argv;
+  argv.reserve(commandLine.size());
+  for (const std::string& arg : commandLine) argv.push_back(arg.c_str());
+  const std::string assets = AssetsPath;
+  const std::string icu = IcuDataPath;
+
+  FlutterProjectArgs args{};
+  args.struct_size = sizeof(FlutterProjectArgs);
+  args.assets_path = assets.c_str();
+  args.icu_data_path = icu.c_str();
+  args.command_line_argc = static_cast<int>(argv.size());
+  args.command_line_argv = argv.data();
+  args.platform_message_callback = proxy_platform_message_callback;
+
+  Result result = runFlutter(userData, &Engine, args);
+  if (Engine == nullptr) return kInvalidArguments;
+  return result;
+}
+
+Result FlutterEngine::Shutdown() {
+  std::lock_guard<std::mutex> lock(sync);
+  closed = true;
+  return ::FlutterEngineShutdown(Engine);
+}
+
+Result FlutterEngine::SendPointerEvent(const PointerEvent& event) {
+  FlutterPointerEvent e{};
+  e.struct_size = sizeof(FlutterPointerEvent);
+  e.phase = static_cast<FlutterPointerPhase>(event.Phase);
+  e.timestamp = static_cast<size_t>(FlutterEngineGetCurrentTime());
+  e.x = event.X;
+  e.y = event.Y;
+  e.device = 0;
+  e.signal_kind = static_cast<FlutterPointerSignalKind>(event.SignalKind);
+  e.scroll_delta_x = event.ScrollDeltaX;
+  e.scroll_delta_y = event.ScrollDeltaY;
+  e.device_kind = kFlutterPointerDeviceKindMouse;
+  e.buttons = event.Buttons;
+  return ::FlutterEngineSendPointerEvent(Engine, &e, 1);
+}
+
+Result FlutterEngine::SendWindowMetricsEvent(const WindowMetricsEvent& event) {
+  FlutterWindowMetricsEvent e{};
+  e.struct_size = sizeof(FlutterWindowMetricsEvent);
+  e.width = static_cast<size_t>(event.Width);
+  e.height = static_cast<size_t>(event.Height);
+  e.pixel_ratio = event.PixelRatio;
+  return ::FlutterEngineSendWindowMetricsEvent(Engine, &e);
+}
+
+Result FlutterEngine::UpdateSystemLocale(const std::string& language, const std::string& country,
+                                         const std::string& script) {
+  const std::string languageCopy = language, countryCopy = country, scriptCopy = script;
+  FlutterLocale locale{};
+  locale.struct_size = sizeof(FlutterLocale);
+  locale.language_code = languageCopy.c_str();
+  locale.country_code = countryCopy.c_str();
+  locale.script_code = scriptCopy.c_str();
+  locale.variant_code = nullptr;
+  const FlutterLocale* locales[1] = {&locale};
+  return ::FlutterEngineUpdateLocales(Engine, locales, 1);
+}
+
+Result FlutterEngine::SendPlatformMessage(const PlatformMessage& message) {
+  std::lock_guard<std::mutex> lock(sync);
+  if (closed) return ResultEngineClosed;
+  const internal::Bytes bytes = message.Message;
+  const std::string channel = message.Channel;
+  FlutterPlatformMessage m{};
+  m.struct_size = sizeof(FlutterPlatformMessage);
+  m.channel = channel.c_str();
+  m.message = blockOf(bytes);
+  m.message_size = bytes.size();
+  m.response_handle =
+      reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(message.ResponseHandle);
+  return ::FlutterEngineSendPlatformMessage(Engine, &m);
+}
+
+Result FlutterEngine::SendPlatformMessageResponse(PlatformMessageResponseHandle handle,
+                                                  const internal::Bytes& reply) {
+  const internal::Bytes bytes = reply;
+  return ::FlutterEngineSendPlatformMessageResponse(
+      Engine, reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(handle),
+      blockOf(bytes), bytes.size());
+}
+
+Result FlutterEngine::RunTask(const FlutterTask& task) { return ::FlutterEngineRunTask(Engine, &task); }
+
+namespace {
+
+// The native reply-handle function: the engine calls the reply entry point with `box`.
+Result createMessageResponseHandle(::FlutterEngine engine, void* box,
+                                   FlutterPlatformMessageResponseHandle** handleOut) {
+  return ::FlutterPlatformMessageCreateResponseHandle(engine, proxy_desktop_binary_reply, box,
+                                                      handleOut);
+}
+
+}  // namespace
+
+internal::Expected<PlatformMessageResponseHandle> FlutterEngine::CreatePlatformMessageResponseHandle(
+    DataCallback* callback) {
+  auto box = std::make_unique<ReplyBox>(ReplyBox{callback, this});
+  {
+    std::lock_guard<std::mutex> lock(replyBoxesMu);
+    replyBoxes.insert(box.get());
+  }
+  FlutterPlatformMessageResponseHandle* handle = nullptr;
+  Result result = createMessageResponseHandle(Engine, box.get(), &handle);
+  if (result != kSuccess) {
+    takeReplyBox(box.get());  // the engine will never answer it; unique_ptr frees it
+    return internal::Fail("failed to create a response handle");
+  }
+  box.release();  // owned by replyBoxes until the reply is delivered
+  return reinterpret_cast<PlatformMessageResponseHandle>(handle);
+}
+
+bool FlutterEngine::takeReplyBox(ReplyBox* box) {
+  std::lock_guard<std::mutex> lock(replyBoxesMu);
+  return replyBoxes.erase(box) > 0;
+}
+
+void FlutterEngine::ReleasePlatformMessageResponseHandle(PlatformMessageResponseHandle handle) {
+  Result result = ::FlutterPlatformMessageReleaseResponseHandle(
+      Engine, reinterpret_cast<FlutterPlatformMessageResponseHandle*>(handle));
+  if (result != kSuccess) writeOut("ferrowind: failed to collect platform response message handle");
+}
+
+Result FlutterEngine::RegisterExternalTexture(int64_t textureId) {
+  return ::FlutterEngineRegisterExternalTexture(Engine, textureId);
+}
+
+Result FlutterEngine::MarkExternalTextureFrameAvailable(int64_t textureId) {
+  return ::FlutterEngineMarkExternalTextureFrameAvailable(Engine, textureId);
+}
+
+Result FlutterEngine::UnregisterExternalTexture(int64_t textureId) {
+  return ::FlutterEngineUnregisterExternalTexture(Engine, textureId);
+}
+
+}  // namespace ferrowind::embedder

@@ -1,0 +1,34 @@
+// The callback entry points that the engine calls: each reads the engine-pointer box at its
+// user-data address (the reply entry point: the reply box) to reach the host record, and
+// forwards to the record's function field.
+//
+// Thread safety: the entry points take no lock. They run on whichever engine thread calls
+// them: post-task and runs-on-current-thread from any thread, the resource make-current
+// callback on the engine's resource-loading thread, everything else on the main thread
+// inside the engine tasks the event loop runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "embedder/embedder_api.h"
+
+namespace ferrowind::embedder {
+
+bool proxy_make_current(void* userData);
+bool proxy_clear_current(void* userData);
+bool proxy_present(void* userData);
+uint32_t proxy_fbo_callback(void* userData);
+bool proxy_make_resource_current(void* userData);
+void* proxy_gl_proc_resolver(void* userData, const char* procname);
+// False when the host has no frame; `texture` is then left untouched. Otherwise only its
+// target, name and format are written.
+bool proxy_gl_external_texture_frame_callback(void* userData, int64_t textureId, size_t width,
+                                              size_t height, ::FlutterOpenGLTexture* texture);
+bool proxy_runs_task_on_current_thread_callback(void* userData);
+void proxy_post_task_callback(FlutterTask task, uint64_t targetTimeNanos, void* userData);
+void proxy_platform_message_callback(const FlutterPlatformMessage* message, void* userData);
+// Delivers a reply to the DataCallback in the reply box at `userData`, once, then frees the box.
+void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData);
+
+}  // namespace ferrowind::embedder
