@@ -1,0 +1,152 @@
+#include "src/messenger.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "plugin/fault_guard.h"
+#include "plugin/log_line.h"
+
+namespace ferrowind {
+
+namespace {
+
+// The messenger's ResponseSender for one incoming message. Made anew for every message;
+// keeps the message (and so its reply handle) alive while a reply may still be sent.
+class responseSender final : public plugin::ResponseSender {
+ public:
+  responseSender(embedder::FlutterEngine* engine, std::shared_ptr<embedder::PlatformMessage> message,
+                 std::shared_ptr<internal::Tasker> engineTasker)
+      : engine(engine), message(std::move(message)), engineTasker(std::move(engineTasker)) {}
+
+  // Any thread. Returns at once: a thread of its own hands the reply to the main thread,
+  // which may be the caller and must not wait for itself.
+  void Send(internal::Bytes reply) override {
+    if (!message->ExpectsResponse()) return;
+    // The engine's handle is used up by the first reply; answering it twice would hand the
+    // engine a handle it has already freed.
+    if (replied.exchange(true)) return;
+    try {
+      std::thread([engine = engine, message = message, engineTasker = engineTasker,
+                   reply = std::move(reply)] {
+        try {
+          engineTasker->Do([&] {
+            if (engine->SendPlatformMessageResponse(message->ResponseHandle, reply) != 0) {
+              plugin::WriteLogLine("ferrowind: failed sending response for message on channel " +
+                                   message->Channel + "\n");
+            }
+          });
+        } catch (...) {
+          // Only a failure to allocate can get here; the reply is lost either way.
+          plugin::WriteLogLine("ferrowind: failed sending response for message on channel " +
+                               message->Channel + "\n");
+        }
+      }).detach();
+    } catch (const std::system_error&) {
+      plugin::WriteLogLine("ferrowind: failed sending response for message on channel " +
+                           message->Channel + "\n");
+    }
+  }
+
+ private:
+  embedder::FlutterEngine* const engine;
+  const std::shared_ptr<embedder::PlatformMessage> message;
+  const std::shared_ptr<internal::Tasker> engineTasker;
+  std::atomic<bool> replied{false};
+};
+
+// Where the reply to one SendWithReply arrives. Delivery never blocks, so the main thread,
+// which delivers it, cannot be held up by the waiter.
+struct replySlot {
+  std::mutex mu;
+  std::condition_variable arrived;
+  std::optional<internal::Bytes> reply;  // guarded by mu; set once
+};
+
+}  // namespace
+
+messenger::messenger(embedder::FlutterEngine* engine, std::function<void()> wake)
+    : engine(engine), engineTasker_(std::make_shared<internal::Tasker>(std::move(wake))) {}
+
+internal::Expected<void> messenger::Send(const std::string& channel, const internal::Bytes& message) {
+  const embedder::PlatformMessage platformMessage{channel, message, 0};
+  if (engine->SendPlatformMessage(platformMessage) != 0) return internal::Fail("failed to send message");
+  return {};
+}
+
+internal::Expected<internal::Bytes> messenger::SendWithReply(const std::string& channel,
+                                                             const internal::Bytes& message) {
+  auto slot = std::make_shared<replySlot>();
+  // Declared before the handle's releaser so that it ends after the handle is released.
+  embedder::DataCallback callback{[slot](internal::Bytes reply) {
+    {
+      std::lock_guard lock(slot->mu);
+      if (slot->reply) return;
+      slot->reply = std::move(reply);
+    }
+    slot->arrived.notify_one();
+  }};
+
+  auto handle = engine->CreatePlatformMessageResponseHandle(&callback);
+  if (!handle) return std::unexpected(handle.error());
+
+  struct handleReleaser {
+    embedder::FlutterEngine* engine;
+    embedder::PlatformMessageResponseHandle handle;
+    ~handleReleaser() { engine->ReleasePlatformMessageResponseHandle(handle); }
+  } releaser{engine, *handle};
+
+  const embedder::PlatformMessage platformMessage{channel, message, *handle};
+  if (engine->SendPlatformMessage(platformMessage) != 0) return internal::Fail("failed to send message");
+
+  std::unique_lock lock(slot->mu);
+  slot->arrived.wait(lock, [&] { return slot->reply.has_value(); });
+  return std::move(*slot->reply);
+}
+
+void messenger::SetChannelHandler(const std::string& channel, plugin::ChannelHandlerFunc handler) {
+  std::unique_lock lock(channelsLock);
+  if (handler) {
+    channels.insert_or_assign(channel, std::move(handler));
+  } else {
+    channels.erase(channel);
+  }
+}
+
+void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage> message) {
+  plugin::ChannelHandlerFunc handler;
+  {
+    std::shared_lock lock(channelsLock);
+    if (auto it = channels.find(message->Channel); it != channels.end()) handler = it->second;
+  }
+  if (!handler) {
+    plugin::WriteLogLine("ferrowind: no handler found for channel " + message->Channel + "\n");
+    return;
+  }
+
+  // A handler that throws would otherwise unwind into the engine and end the host; it is
+  // reported like a handler error, with a stack trace.
+  const std::string& channel = message->Channel;
+  plugin::RunWithFaultGuard(
+      [&] {
+        auto sender = std::make_shared<responseSender>(engine, message, engineTasker_);
+        auto handled = handler(message->Message, std::move(sender));
+        if (!handled) {
+          plugin::WriteLogLine("ferrowind: handling message on channel " + channel + " failed: " +
+                               handled.error().text() + "\n");
+        }
+      },
+      [&](const std::string& description) {
+        return "ferrowind: handling message on channel " + channel + " failed: " + description + "\n";
+      });
+}
+
+std::unique_ptr<messenger> newMessenger(embedder::FlutterEngine* engine, std::function<void()> wake) {
+  return std::make_unique<messenger>(engine, std::move(wake));
+}
+
+}  // namespace ferrowind
