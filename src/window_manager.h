@@ -1,0 +1,158 @@
+// windowManager: the per-window state of the main window that window metrics and pointer
+// input share (the screen-coordinate to pixel factor, the pointer's phase, buttons and
+// presence), and the computation of the window metrics the engine lays the application out
+// from: the framebuffer size in pixels and the pixel ratio, derived from the physical size of
+// the monitor that shows the window (1.0 stands for 160 pixels per inch and a computed ratio
+// is never below 1.0) unless a ratio is forced.
+//
+// The computation is split in two: `computeWindowMetrics` works on plain descriptions of the
+// window and the monitors and touches neither GLFW nor the engine; `glfwRefreshCallback`
+// gathers those descriptions from GLFW, prints what is due and sends the metrics.
+//
+// Thread safety: none. The one windowManager of the process and every operation here belong
+// to the main thread (start-up, GLFW callbacks, and the main loop's drain of
+// glfwDebouceTasker). Other threads reach it only by handing a closure to that Tasker.
+#pragma once
+
+#include <GLFW/glfw3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "embedder/embedder.h"
+#include "embedder/embedder_api.h"
+
+namespace ferrowind {
+
+namespace internal {
+class Tasker;
+}
+
+// One monitor as GLFW lists it. Sizes are in screen coordinates, the physical width in
+// millimetres (0 when GLFW cannot tell).
+struct MonitorDescription {
+  struct VideoMode {
+    int Width = 0, Height = 0;
+  };
+  int X = 0, Y = 0;                 // glfwGetMonitorPos
+  std::optional<VideoMode> Mode;    // glfwGetVideoMode; none when GLFW has no current mode
+  int WidthMm = 0;                  // glfwGetMonitorPhysicalSize, width only
+};
+
+// The monitors in GLFW's order and which of them is the primary one (none when there is no
+// monitor at all).
+struct MonitorLayout {
+  std::vector<MonitorDescription> Monitors;
+  std::optional<size_t> Primary;
+};
+
+// The main window as GLFW reports it.
+struct WindowGeometry {
+  int X = 0, Y = 0;                 // glfwGetWindowPos, screen coordinates
+  int Width = 0, Height = 0;        // glfwGetWindowSize, screen coordinates
+  int WidthPx = 0, HeightPx = 0;    // glfwGetFramebufferSize, pixels
+};
+
+// What went into a computed pixel ratio that had to be raised to the 1.0 minimum; printed
+// once per process as the members of a JSON object.
+struct PixelRatioLimitMetrics {
+  double dpi = 0;
+  int monitorWidthMm = 0;
+  int monitorWidthSc = 0;
+  double mscpi = 0;
+  double pixelRatio = 0;  // before it was raised to 1.0
+  double ppsc = 0;
+  int windowWidthPx = 0;
+  int windowWidthSc = 0;
+};
+
+inline constexpr double MillimetresPerInch = 25.4;
+inline constexpr double PixelsPerInchAtRatioOne = 160.0;
+inline constexpr double MinimumComputedPixelRatio = 1.0;
+
+// Index into `layout.Monitors` of the monitor that shows the point (x, y), edges included,
+// the first in GLFW's order winning; monitors without a video mode never match. Falls back to
+// the primary monitor; none when there is no monitor at all.
+std::optional<size_t> chooseMonitor(const MonitorLayout& layout, int x, int y);
+
+// The pixel ratio of a window on `monitor` (none: no monitor) with `pixelsPerScreenCoordinate`
+// framebuffer pixels per screen coordinate, before any forced ratio is considered. 1.0 when
+// there is no monitor, no video mode or no physical width. `limited` is set when the computed
+// ratio fell below 1.0 and was raised to it.
+struct PixelRatioOutcome {
+  double PixelRatio = 1.0;
+  std::optional<PixelRatioLimitMetrics> Limited;
+};
+PixelRatioOutcome computePixelRatio(const MonitorDescription* monitor,
+                                    double pixelsPerScreenCoordinate,
+                                    const WindowGeometry& window);
+
+// The whole limit line, line end included:
+// "ferrowind: calculated pixelRatio limited to a minimum of 1.0. metrics: " + JSON object.
+std::string pixelRatioLimitLine(const PixelRatioLimitMetrics& metrics);
+
+inline constexpr const char* ZeroWidthWindowLine =
+    "ferrowind: Cannot calculate pixelsPerScreenCoordinate for zero-width window.\n";
+
+// What one refresh produced: the metrics to send (none for a zero-width window) and the log
+// lines to print, in order.
+struct WindowMetricsOutcome {
+  std::optional<embedder::WindowMetricsEvent> Metrics;
+  std::vector<std::string> Lines;
+};
+
+class windowManager {
+ public:
+  explicit windowManager(double forcePixelRatio) : forcedPixelRatio(forcePixelRatio) {}
+  windowManager(const windowManager&) = delete;
+  windowManager& operator=(const windowManager&) = delete;
+
+  // Pixel ratio imposed by configuration; 0 means that the ratio is computed.
+  double forcedPixelRatio = 0;
+  // Run-once guard of the limit line: true once it has been printed.
+  bool oncePrintPixelRatioLimit = false;
+  // Phase of the next pointer move or scroll: hover while no button is held, move while one is.
+  int32_t pointerPhase = kHover;
+  // Engine mouse-button bits now held.
+  int64_t pointerButton = 0;
+  // Whether the engine has been told that the pointer is present.
+  bool pointerCurrentlyAdded = false;
+  // Framebuffer pixels per screen coordinate along the window's width; changed only by a
+  // refresh of a window with a non-zero width.
+  double pixelsPerScreenCoordinate = 1.0;
+
+  // The metrics of `window` placed among `monitors`: updates pixelsPerScreenCoordinate and
+  // the run-once guard. Touches neither GLFW nor the engine.
+  WindowMetricsOutcome computeWindowMetrics(const WindowGeometry& window,
+                                            const MonitorLayout& monitors);
+
+  // Recomputes the metrics of `window` from GLFW and sends them to the engine record reached
+  // through the window's user pointer; the engine's result is not examined. Main thread.
+  void glfwRefreshCallback(GLFWwindow* window);
+};
+
+// A new window manager: the given forced ratio (0: computed), factor 1.0, pointer hovering,
+// no button, not added.
+std::unique_ptr<windowManager> newWindowManager(double forcePixelRatio);
+
+// The process-wide window manager of the main window, made by `startWindowManager`; null
+// before. Main thread only.
+windowManager* mainWindowManager();
+
+// The engine record of `window`: its GLFW user pointer holds the address of the
+// engine-pointer box, a `embedder::FlutterEngine*` variable. Null when either is unset.
+// Main thread.
+embedder::FlutterEngine* engineOfWindow(GLFWwindow* window);
+
+// Main thread; the window-metrics start-up wiring: creates the one windowManager from
+// forcePixelRatio, sends the first metrics, installs the refresh callback, creates the 50 ms
+// debouncer feeding glfwDebouceTasker and installs the position callback. glfwDebouceTasker
+// must outlive every debounced refresh (the debouncer's last timer may fire after the main
+// loop has ended, and then blocks in its Do for good).
+void startWindowManager(GLFWwindow* window, double forcePixelRatio,
+                        internal::Tasker* glfwDebouceTasker);
+
+}  // namespace ferrowind

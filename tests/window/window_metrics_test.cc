@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/window_manager.h"
+
+namespace ferrowind {
+namespace {
+
+using Mode = MonitorDescription::VideoMode;
+
+MonitorDescription monitorAt(int x, int y, int width, int height, int widthMm) {
+  return MonitorDescription{.X = x, .Y = y, .Mode = Mode{width, height}, .WidthMm = widthMm};
+}
+
+// A window `width` by `height` screen coordinates at (x, y) with `ppsc` pixels per screen
+// coordinate.
+WindowGeometry windowAt(int x, int y, int width, int height, int ppsc = 1) {
+  return WindowGeometry{.X = x, .Y = y, .Width = width, .Height = height,
+                        .WidthPx = width * ppsc, .HeightPx = height * ppsc};
+}
+
+// The ratio a monitor of that width in screen coordinates and millimetres gives at `ppsc`.
+double ratioOf(int widthSc, int widthMm, double ppsc) {
+  return ppsc * (widthSc / (widthMm / 25.4)) / 160.0;
+}
+
+const std::string limitPrefix =
+    "ferrowind: calculated pixelRatio limited to a minimum of 1.0. metrics: ";
+
+struct MetricsCase {
+  const char* name;
+  MonitorLayout monitors;
+  WindowGeometry window;
+  double forced;
+  double wantRatio;
+  bool wantLimitLine;
+};
+
+class WindowMetricsTable : public testing::TestWithParam<MetricsCase> {};
+
+TEST_P(WindowMetricsTable, SendsFramebufferSizeAndRatio) {
+  const MetricsCase& c = GetParam();
+  windowManager manager(c.forced);
+  const WindowMetricsOutcome out = manager.computeWindowMetrics(c.window, c.monitors);
+  ASSERT_TRUE(out.Metrics.has_value());
+  EXPECT_EQ(out.Metrics->Width, c.window.WidthPx);
+  EXPECT_EQ(out.Metrics->Height, c.window.HeightPx);
+  EXPECT_DOUBLE_EQ(out.Metrics->PixelRatio, c.wantRatio);
+  EXPECT_DOUBLE_EQ(manager.pixelsPerScreenCoordinate,
+                   double(c.window.WidthPx) / double(c.window.Width));
+  ASSERT_EQ(out.Lines.size(), c.wantLimitLine ? 1u : 0u);
+  if (c.wantLimitLine) EXPECT_EQ(out.Lines[0].rfind(limitPrefix, 0), 0u) << out.Lines[0];
+}
+
+// Monitors 1000 wide side by side, sharing the edge x = 1000; each with its own width in mm so
+// that the ratio tells which one was chosen.
+const MonitorDescription left = monitorAt(0, 0, 1000, 800, 100);
+const MonitorDescription right = monitorAt(1000, 0, 1000, 800, 120);
+const MonitorDescription below = monitorAt(0, 800, 1000, 800, 140);
+const MonitorDescription far = monitorAt(5000, 5000, 1000, 800, 150);
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratio, WindowMetricsTable,
+    testing::Values(
+        MetricsCase{"WideLowDensityMonitorRaisedToOne",
+                    {{monitorAt(0, 0, 2560, 1440, 597)}, 0}, windowAt(100, 100, 1366, 768), 0,
+                    1.0, true},
+        MetricsCase{"DenseMonitorTwoPixelsPerCoordinate",
+                    {{monitorAt(0, 0, 1440, 900, 286)}, 0}, windowAt(0, 0, 800, 600, 2), 0,
+                    ratioOf(1440, 286, 2), false},
+        MetricsCase{"SharedRightEdgeFirstListedWins", {{left, right}, 0},
+                    windowAt(900, 100, 200, 100), 0, ratioOf(1000, 100, 1), false},
+        MetricsCase{"SharedRightEdgeOtherOrder", {{right, left}, 0},
+                    windowAt(900, 100, 200, 100), 0, ratioOf(1000, 120, 1), false},
+        MetricsCase{"BottomEdgeBelongsToMonitor", {{far, below}, 0},
+                    windowAt(400, 1550, 200, 100), 0, ratioOf(1000, 140, 1), false},
+        MetricsCase{"OutsideEveryMonitorUsesPrimary", {{left, far}, 1},
+                    windowAt(3000, 3000, 200, 100), 0, ratioOf(1000, 150, 1), false},
+        MetricsCase{"MonitorWithoutModeIsSkipped",
+                    {{MonitorDescription{.X = 0, .Y = 0, .WidthMm = 100}, far}, 1},
+                    windowAt(100, 100, 200, 100), 0, ratioOf(1000, 150, 1), false},
+        MetricsCase{"PrimaryWithoutModeGivesOne",
+                    {{MonitorDescription{.X = 0, .Y = 0, .WidthMm = 100}}, 0},
+                    windowAt(100, 100, 200, 100), 0, 1.0, false},
+        MetricsCase{"NoMonitorGivesOne", {}, windowAt(0, 0, 200, 100), 0, 1.0, false},
+        MetricsCase{"ZeroPhysicalWidthGivesOne", {{monitorAt(0, 0, 1000, 800, 0)}, 0},
+                    windowAt(0, 0, 200, 100), 0, 1.0, false},
+        MetricsCase{"ForcedRatioSentAsIs", {{monitorAt(0, 0, 1440, 900, 286)}, 0},
+                    windowAt(0, 0, 800, 600, 2), 0.5, 0.5, false},
+        // The centre is taken in screen coordinates: 1000 + 800/2 = 1400 lies on the first
+        // monitor, while adding half the framebuffer width (800 px) would reach the second.
+        MetricsCase{"CentreInScreenCoordinatesOnDenseDisplay",
+                    {{monitorAt(0, 0, 1440, 900, 286), monitorAt(1440, 0, 2560, 1440, 300)}, 0},
+                    windowAt(1000, 100, 800, 600, 2), 0, ratioOf(1440, 286, 2), false}),
+    [](const testing::TestParamInfo<MetricsCase>& info) { return info.param.name; });
+
+TEST(WindowMetrics, LimitLinePrintedOnceWithItsMetrics) {
+  windowManager manager(0);
+  const MonitorLayout monitors{{monitorAt(0, 0, 2560, 1440, 597)}, 0};
+  const WindowMetricsOutcome first = manager.computeWindowMetrics(windowAt(0, 0, 1366, 768), monitors);
+  ASSERT_EQ(first.Lines.size(), 1u);
+  EXPECT_EQ(first.Lines[0],
+            limitPrefix +
+                R"({"dpi":108.9179229480737,"monitorWidthMm":597,"monitorWidthSc":2560,)"
+                R"("mscpi":108.9179229480737,"pixelRatio":0.6807370184254606,"ppsc":1,)"
+                R"("windowWidthPx":1366,"windowWidthSc":1366})"
+                "\n");
+
+  // Later computations below the minimum are still raised, but print nothing.
+  const WindowMetricsOutcome second = manager.computeWindowMetrics(windowAt(10, 10, 800, 600), monitors);
+  EXPECT_TRUE(second.Lines.empty());
+  ASSERT_TRUE(second.Metrics.has_value());
+  EXPECT_EQ(second.Metrics->PixelRatio, 1.0);
+}
+
+TEST(WindowMetrics, ZeroWidthWindowSendsNothingAndKeepsFactor) {
+  windowManager manager(0);
+  const MonitorLayout monitors{{monitorAt(0, 0, 1440, 900, 286)}, 0};
+  ASSERT_TRUE(manager.computeWindowMetrics(windowAt(0, 0, 800, 600, 2), monitors).Metrics);
+  ASSERT_EQ(manager.pixelsPerScreenCoordinate, 2.0);
+
+  const WindowMetricsOutcome out =
+      manager.computeWindowMetrics(WindowGeometry{.Width = 0, .Height = 0}, monitors);
+  EXPECT_FALSE(out.Metrics.has_value());
+  EXPECT_EQ(out.Lines,
+            std::vector<std::string>{
+                "ferrowind: Cannot calculate pixelsPerScreenCoordinate for zero-width window.\n"});
+  EXPECT_EQ(manager.pixelsPerScreenCoordinate, 2.0);
+}
+
+TEST(WindowMetrics, NewWindowManagerStartsHoveringWithNothingHeld) {
+  const auto manager = newWindowManager(1.5);
+  EXPECT_EQ(manager->forcedPixelRatio, 1.5);
+  EXPECT_EQ(manager->pixelsPerScreenCoordinate, 1.0);
+  EXPECT_EQ(manager->pointerPhase, kHover);
+  EXPECT_EQ(manager->pointerButton, 0);
+  EXPECT_FALSE(manager->pointerCurrentlyAdded);
+  EXPECT_FALSE(manager->oncePrintPixelRatioLimit);
+}
+
+}  // namespace
+}  // namespace ferrowind
