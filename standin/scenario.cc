@@ -1,0 +1,201 @@
+#include "standin/scenario.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "standin/typed_notation.h"
+
+#if FERROWIND_STANDIN_HAVE_CODECS
+#include "plugin/standard_message_codec.h"
+#include "plugin/standard_method_codec.h"
+#endif
+
+namespace ferrowind::standin {
+namespace {
+
+using internal::Bytes;
+using internal::Expected;
+using internal::Fail;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+std::string_view TrimFront(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+// Splits off the first space-separated word.
+std::string_view NextWord(std::string_view& rest) {
+  rest = TrimFront(rest);
+  size_t end = rest.find_first_of(" \t");
+  std::string_view word = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+  return word;
+}
+
+template <class T>
+Expected<T> Number(std::string_view word, std::string_view what) {
+  T value{};
+  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (word.empty() || ec != std::errc() || ptr != word.data() + word.size()) {
+    return Fail(std::string(what) + " must be a number, got \"" + std::string(word) + "\"");
+  }
+  return value;
+}
+
+// "METHOD rest": the method name and the (trimmed) rest, which may be empty.
+std::pair<std::string, std::string_view> MethodAndRest(std::string_view body) {
+  std::string_view rest = body;
+  std::string method(NextWord(rest));
+  return {method, Trim(rest)};
+}
+
+Expected<Bytes> StandardValue(std::string_view notation, bool as_method, std::string method) {
+  plugin::ChannelValue value;
+  if (!notation.empty()) {
+    auto parsed = ParseTypedNotation(notation);
+    if (!parsed) return internal::Wrapped("bad typed notation", parsed.error());
+    value = std::move(*parsed);
+  }
+#if FERROWIND_STANDIN_HAVE_CODECS
+  if (as_method) {
+    return plugin::StandardMethodCodec().EncodeMethodCall(
+        plugin::MethodCall{std::move(method), std::move(value)});
+  }
+  return plugin::StandardMessageCodec().EncodeMessage(value);
+#else
+  (void)as_method;
+  (void)method;
+  return Fail("this build has no standard codec");
+#endif
+}
+
+}  // namespace
+
+Expected<Bytes> ParsePayload(std::string_view payload) {
+  size_t colon = payload.find(':');
+  if (colon == std::string_view::npos) {
+    return Fail("payload needs a form (hex:, text:, jsonmethod:, stdmethod:, stdmessage:), got \"" +
+                std::string(payload) + "\"");
+  }
+  std::string_view form = payload.substr(0, colon);
+  std::string_view body = payload.substr(colon + 1);
+  if (form == "hex") {
+    auto bytes = ParseHex(Trim(body));
+    if (!bytes) return internal::Wrapped("bad hex payload", bytes.error());
+    return bytes;
+  }
+  if (form == "text") return Bytes(body.begin(), body.end());
+  if (form == "jsonmethod") {
+    auto [method, args] = MethodAndRest(body);
+    if (method.empty()) return Fail("jsonmethod needs a method name");
+    if (args.empty()) args = "null";
+    if (nlohmann::json::parse(args, nullptr, false).is_discarded()) {
+      return Fail("jsonmethod arguments are not JSON: " + std::string(args));
+    }
+    std::string out = "{\"method\":" + nlohmann::json(method).dump() + ",\"args\":" +
+                      std::string(args) + "}";
+    return Bytes(out.begin(), out.end());
+  }
+  if (form == "stdmethod") {
+    auto [method, value] = MethodAndRest(body);
+    if (method.empty()) return Fail("stdmethod needs a method name");
+    return StandardValue(value, true, method);
+  }
+  if (form == "stdmessage") {
+    std::string_view value = Trim(body);
+    if (value.empty()) return Fail("stdmessage needs a value");
+    return StandardValue(value, false, {});
+  }
+  return Fail("unknown payload form \"" + std::string(form) + "\"");
+}
+
+Expected<Scenario> ParseScenario(std::string_view content) {
+  Scenario steps;
+  int line_no = 0;
+  int sends = 0;
+  while (!content.empty()) {
+    size_t nl = content.find('\n');
+    std::string_view raw = content.substr(0, nl);
+    content = nl == std::string_view::npos ? std::string_view() : content.substr(nl + 1);
+    ++line_no;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // Trailing blanks stay: they belong to a "text:" payload.
+    std::string_view line = TrimFront(raw);
+    if (Trim(line).empty() || line.front() == '#') continue;
+
+    auto fail = [&](const std::string& why) {
+      return Fail("line " + std::to_string(line_no) + ": " + why);
+    };
+    Step step{};
+    step.line = line_no;
+    step.text = std::string(raw);
+    std::string_view rest = line;
+    std::string_view verb = NextWord(rest);
+
+    // Payload steps keep everything after the channel, spaces included ("text:a b").
+    auto channel_and_payload = [&]() -> Expected<void> {
+      step.channel = std::string(NextWord(rest));
+      std::string_view payload = TrimFront(rest);
+      if (step.channel.empty() || payload.empty()) {
+        return Fail(std::string(verb) + " needs a channel and a payload");
+      }
+      auto bytes = ParsePayload(payload);
+      if (!bytes) return std::unexpected(bytes.error());
+      step.payload = std::move(*bytes);
+      return {};
+    };
+    auto no_more = [&]() { return Trim(rest).empty(); };
+
+    if (verb == "send" || verb == "post" || verb == "reply") {
+      step.kind = verb == "send" ? Step::Kind::kSend
+                  : verb == "post" ? Step::Kind::kPost
+                                   : Step::Kind::kReply;
+      if (auto r = channel_and_payload(); !r) return fail(r.error().text());
+      if (step.kind == Step::Kind::kSend) step.seq = ++sends;
+    } else if (verb == "await" || verb == "frame") {
+      step.kind = verb == "await" ? Step::Kind::kAwait : Step::Kind::kFrame;
+      if (!no_more()) return fail(std::string(verb) + " takes no arguments");
+    } else if (verb == "sleep") {
+      step.kind = Step::Kind::kSleep;
+      auto ms = Number<int64_t>(NextWord(rest), "sleep MS");
+      if (!ms || *ms < 0) return fail(ms ? "sleep MS must not be negative" : ms.error().text());
+      if (!no_more()) return fail("sleep takes one argument");
+      step.ms = *ms;
+    } else if (verb == "wait-message") {
+      step.kind = Step::Kind::kWaitMessage;
+      step.channel = std::string(NextWord(rest));
+      auto ms = Number<int64_t>(NextWord(rest), "wait-message MS");
+      if (step.channel.empty()) return fail("wait-message needs a channel and MS");
+      if (!ms || *ms < 0) {
+        return fail(ms ? "wait-message MS must not be negative" : ms.error().text());
+      }
+      if (!no_more()) return fail("wait-message takes two arguments");
+      step.ms = *ms;
+    } else if (verb == "texture") {
+      step.kind = Step::Kind::kTexture;
+      auto id = Number<int64_t>(NextWord(rest), "texture ID");
+      if (!id) return fail(id.error().text());
+      auto w = Number<uint64_t>(NextWord(rest), "texture WIDTH");
+      if (!w) return fail(w.error().text());
+      auto h = Number<uint64_t>(NextWord(rest), "texture HEIGHT");
+      if (!h) return fail(h.error().text());
+      if (!no_more()) return fail("texture takes three arguments");
+      step.texture_id = *id;
+      step.width = *w;
+      step.height = *h;
+    } else {
+      return fail("unknown step \"" + std::string(verb) + "\"");
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+}  // namespace ferrowind::standin

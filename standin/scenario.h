@@ -1,0 +1,47 @@
+// Scenario: the steps that a test has the stand-in application perform, parsed from the
+// text of a scenario file, and the payload forms of its messages.
+//
+// One step a line; blank lines and lines starting with "#" are skipped. Steps: send, post,
+// await, sleep, wait-message, frame, texture, reply (see the stand-in engine's contract).
+// Payloads: "hex:..", "text:..", "jsonmethod:METHOD [ARGS]", "stdmethod:METHOD [VALUE]",
+// "stdmessage:VALUE".
+//
+// A file that does not parse is refused whole, before anything runs: the error names the
+// line number and what is wrong (for example `line 3: unknown step "snd"`), and
+// FlutterEngineRun then answers kInvalidArguments without an engine (see engine.h).
+//
+// Thread safety: pure functions; a parsed Scenario is an immutable value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/bytes.h"
+#include "internal/errors/failure.h"
+
+namespace ferrowind::standin {
+
+struct Step {
+  enum class Kind { kSend, kPost, kAwait, kSleep, kWaitMessage, kFrame, kTexture, kReply };
+  Kind kind;
+  int line = 0;           // 1-based line in the file
+  std::string text;       // the line as written (without the line break)
+  std::string channel;    // send, post, wait-message, reply
+  internal::Bytes payload;  // send, post, reply
+  int64_t ms = 0;         // sleep, wait-message
+  int64_t texture_id = 0;   // texture
+  uint64_t width = 0;     // texture
+  uint64_t height = 0;    // texture
+  int seq = 0;            // send: 1, 2, ... in file order
+};
+
+using Scenario = std::vector<Step>;
+
+internal::Expected<Scenario> ParseScenario(std::string_view content);
+
+// The bytes of one PAYLOAD form.
+internal::Expected<internal::Bytes> ParsePayload(std::string_view payload);
+
+}  // namespace ferrowind::standin
