@@ -52,7 +52,9 @@ TEST_P(WindowMetricsTable, SendsFramebufferSizeAndRatio) {
   EXPECT_DOUBLE_EQ(manager.pixelsPerScreenCoordinate,
                    double(c.window.WidthPx) / double(c.window.Width));
   ASSERT_EQ(out.Lines.size(), c.wantLimitLine ? 1u : 0u);
-  if (c.wantLimitLine) EXPECT_EQ(out.Lines[0].rfind(limitPrefix, 0), 0u) << out.Lines[0];
+  if (c.wantLimitLine) {
+    EXPECT_EQ(out.Lines[0].rfind(limitPrefix, 0), 0u) << out.Lines[0];
+  }
 }
 
 // Monitors 1000 wide side by side, sharing the edge x = 1000; each with its own width in mm so
