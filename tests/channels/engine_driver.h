@@ -1,0 +1,253 @@
+// EngineDriver: runs the stand-in engine and a messenger the way the host's main loop does,
+// for the channel tests and the messenger benchmark. A thread of its own plays the main
+// thread: it starts the engine, runs the engine's posted tasks with FlutterEngineRunTask and
+// drains the messenger's Tasker, waiting on a condition variable for at most 25 ms between
+// turns (the longest wait of the host's event loop), and shuts the engine down when told to
+// stop. The stand-in plays the application from a scenario and records a transcript.
+//
+// Also: StdoutCapture, which redirects standard output (or error) into a file that can be
+// read while the capture lasts.
+//
+// Thread safety: construct, register handlers through `Messenger()`, `Start`, then read the
+// transcript and `Stop` from the test thread. `Messenger()` may be used from any thread.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "embedder/embedder.h"
+#include "src/messenger.h"
+
+namespace ferrowind::channels_test {
+
+// A fresh directory under the system's temporary directory.
+inline std::filesystem::path MakeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ferrowind-channels-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Polls `done` every millisecond until it is true or `limit` has passed; returns its last
+// value. The limit only bounds a failing test, it measures nothing.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Redirects a standard stream (file descriptor 1 or 2) into a file until destroyed.
+class StdoutCapture {
+ public:
+  explicit StdoutCapture(int fd = STDOUT_FILENO) : fd(fd), path(MakeTempDir() / "captured") {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    saved = ::dup(fd);
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    ::dup2(file, fd);
+    ::close(file);
+  }
+  ~StdoutCapture() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(saved, fd);
+    ::close(saved);
+    std::filesystem::remove_all(path.parent_path());
+  }
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+  std::string Text() const {
+    std::fflush(stdout);
+    return ReadFile(path);
+  }
+
+  // Number of times `line` occurs in the output.
+  size_t Count(const std::string& line) const {
+    const std::string text = Text();
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++n;
+    return n;
+  }
+
+ private:
+  const int fd;
+  const std::filesystem::path path;
+  int saved = -1;
+};
+
+class EngineDriver {
+ public:
+  // `scenario` is the stand-in's scenario text. With `wakeOnReply` the messenger's Tasker
+  // wakes the loop at once (as glfwPostEmptyEvent does in the host); without it a queued reply
+  // waits for the loop's next turn.
+  explicit EngineDriver(const std::string& scenario, bool wakeOnReply = true)
+      : dir(MakeTempDir()), engine(embedder::NewFlutterEngine()) {
+    box = engine.get();
+    std::filesystem::create_directory(dir / "flutter_assets");
+    std::ofstream(dir / "icudtl.dat") << "icu";
+    std::ofstream(dir / "scenario.txt") << scenario;
+    engine->AssetsPath = (dir / "flutter_assets").string();
+    engine->IcuDataPath = (dir / "icudtl.dat").string();
+    engine->GLMakeCurrent = engine->GLClearCurrent = engine->GLPresent = [] { return true; };
+    engine->GLMakeResourceCurrent = [] { return false; };
+    engine->GLFboCallback = [] { return 0; };
+    engine->TaskRunnerRunOnCurrentThread = [this] {
+      std::lock_guard lock(mu);
+      return std::this_thread::get_id() == loopThreadId;
+    };
+    engine->TaskRunnerPostTask = [this](FlutterTask task, uint64_t) {
+      {
+        std::lock_guard lock(mu);
+        tasks.push_back(task);
+      }
+      turn.notify_one();
+    };
+    engine->PlatfromMessage = [this](std::shared_ptr<embedder::PlatformMessage> message) {
+      messenger_->handlePlatformMessage(std::move(message));
+    };
+    std::function<void()> wake;
+    if (wakeOnReply) wake = [this] { Wake(); };
+    messenger_ = newMessenger(engine.get(), std::move(wake));
+  }
+
+  ~EngineDriver() {
+    Stop();
+    std::filesystem::remove_all(dir);
+  }
+
+  EngineDriver(const EngineDriver&) = delete;
+  EngineDriver& operator=(const EngineDriver&) = delete;
+
+  ferrowind::messenger& Messenger() { return *messenger_; }
+
+  // Starts the loop thread, which starts the engine. Returns the engine's result.
+  embedder::Result Start() {
+    ::setenv("STANDIN_ENGINE_SCENARIO", (dir / "scenario.txt").c_str(), 1);
+    ::setenv("STANDIN_ENGINE_TRANSCRIPT", transcriptPath().c_str(), 1);
+    std::promise<embedder::Result> started;
+    auto result = started.get_future();
+    loop = std::thread([this, started = std::move(started)]() mutable { runLoop(started); });
+    return result.get();
+  }
+
+  // Shuts the engine down on the loop thread and ends the loop. Idempotent.
+  void Stop() {
+    {
+      std::lock_guard lock(mu);
+      stopping = true;
+    }
+    turn.notify_one();
+    if (loop.joinable()) loop.join();
+  }
+
+  // The loop thread's id (the "main thread" of these tests).
+  std::thread::id LoopThreadId() {
+    std::lock_guard lock(mu);
+    return loopThreadId;
+  }
+
+  void Wake() {
+    {
+      std::lock_guard lock(mu);
+      woken = true;
+    }
+    turn.notify_one();
+  }
+
+  std::filesystem::path transcriptPath() const { return dir / "transcript.jsonl"; }
+
+  // Every complete transcript event, optionally only those named `kind`.
+  std::vector<nlohmann::json> Events(const std::string& kind = "") const {
+    std::vector<nlohmann::json> out;
+    std::istringstream lines(ReadFile(transcriptPath()));
+    for (std::string line; std::getline(lines, line);) {
+      auto event = nlohmann::json::parse(line, nullptr, false);
+      if (event.is_discarded()) continue;
+      if (kind.empty() || event.value("event", "") == kind) out.push_back(std::move(event));
+    }
+    return out;
+  }
+
+  // The reply event of scenario send `seq`, or null.
+  nlohmann::json Reply(int seq) const {
+    for (auto& e : Events("reply")) {
+      if (e.value("seq", 0) == seq) return e;
+    }
+    return nullptr;
+  }
+
+  bool WaitForReply(int seq) {
+    return WaitUntil([&] { return !Reply(seq).is_null(); });
+  }
+
+ private:
+  void runLoop(std::promise<embedder::Result>& started) {
+    {
+      std::lock_guard lock(mu);
+      loopThreadId = std::this_thread::get_id();
+    }
+    const embedder::Result result = engine->Run(&box, {});
+    started.set_value(result);
+    if (result != 0) return;
+    for (;;) {
+      std::deque<FlutterTask> due;
+      bool stop;
+      {
+        std::unique_lock lock(mu);
+        turn.wait_for(lock, std::chrono::milliseconds(25),
+                      [&] { return stopping || woken || !tasks.empty(); });
+        woken = false;
+        stop = stopping;
+        due.swap(tasks);
+      }
+      // The stand-in posts every task due at once, so every queued task is due.
+      for (const FlutterTask& task : due) engine->RunTask(task);
+      messenger_->engineTasker().ExecuteTasks();
+      if (stop) break;
+    }
+    engine->Shutdown();
+  }
+
+  const std::filesystem::path dir;
+  std::unique_ptr<embedder::FlutterEngine> engine;
+  embedder::FlutterEngine* box = nullptr;  // the engine-pointer box; set before Run
+  std::unique_ptr<ferrowind::messenger> messenger_;
+
+  std::mutex mu;
+  std::condition_variable turn;
+  std::deque<FlutterTask> tasks;  // guarded by mu
+  bool woken = false;             // guarded by mu
+  bool stopping = false;          // guarded by mu
+  std::thread::id loopThreadId;   // guarded by mu
+  std::thread loop;
+};
+
+}  // namespace ferrowind::channels_test
