@@ -24,6 +24,12 @@ int CompareScalar(const T& a, const T& b) {
 
 int CompareDouble(double a, double b) { return CompareScalar(TotalOrderKey(a), TotalOrderKey(b)); }
 
+// Text of a document that never throws: texts that are not UTF-8 get U+FFFD instead of the
+// library's exception, so map keys and messages built from outside input stay usable.
+std::string SafeDump(const JsonDocument& doc) {
+  return doc.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
 template <class Seq, class Cmp>
 int CompareSeq(const Seq& a, const Seq& b, Cmp cmp) {
   auto ia = a.begin();
@@ -55,7 +61,7 @@ int Compare(const ChannelValue& a, const ChannelValue& b) {
             return c != 0 ? c : Compare(p.second, q.second);
           });
         } else if constexpr (std::is_same_v<T, JsonDocument>) {
-          return CompareScalar(x.dump(), y.dump());
+          return CompareScalar(SafeDump(x), SafeDump(y));
         } else if constexpr (std::is_same_v<T, RawJson>) {
           return CompareScalar(x.text, y.text);
         } else if constexpr (std::is_same_v<T, MethodCallRef>) {
@@ -152,7 +158,7 @@ std::string FormatValue(const ChannelValue& v) {
                             });
           return out;
         } else if constexpr (std::is_same_v<T, JsonDocument>) {
-          return x.dump();
+          return SafeDump(x);
         } else if constexpr (std::is_same_v<T, RawJson>) {
           return x.text;
         } else {

@@ -1,0 +1,103 @@
+#include "plugin/channel_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "plugin/error.h"
+
+namespace ferrowind::plugin {
+namespace {
+
+TEST(FormatValue, DefaultTextForms) {
+  ChannelMap map;
+  map.insert_or_assign("b", int32_t{2});
+  map.insert_or_assign("a", ChannelList{});
+  struct Case {
+    ChannelValue value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ChannelValue(), "<nil>"},
+      {true, "true"},
+      {int32_t{-5}, "-5"},
+      {int64_t{1} << 40, "1099511627776"},
+      {BigInt(-255), "-255"},
+      {1.0, "1"},
+      {3.0, "3"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {1e6, "1e+06"},
+      {123456.0, "123456"},
+      {1e-5, "1e-05"},
+      {0.0001, "0.0001"},
+      {1.5e300, "1.5e+300"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {-std::numeric_limits<double>::infinity(), "-Inf"},
+      {"text", "text"},
+      {std::vector<uint8_t>{1, 2}, "[1 2]"},
+      {std::vector<double>{0.5, 2.0}, "[0.5 2]"},
+      {ChannelList{ChannelValue(), "a", int32_t{1}}, "[<nil> a 1]"},
+      {ChannelValue(map), "map[a:[] b:2]"},
+      {RawJson{"{\"k\":1}"}, "{\"k\":1}"},
+      {JsonDocument{{"k", "\xff"}}, "{\"k\":\"\xef\xbf\xbd\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatValue(c.value), c.text);
+  }
+}
+
+TEST(ChannelValue, KindsNeverConvert) {
+  ChannelMap map;
+  map.insert_or_assign(int32_t{1}, "int32");
+  map.insert_or_assign(int64_t{1}, "int64");
+  map.insert_or_assign(0.0, "+0");
+  map.insert_or_assign(-0.0, "-0");
+  map.insert_or_assign(std::numeric_limits<double>::quiet_NaN(), "nan");
+  map.insert_or_assign(std::numeric_limits<double>::quiet_NaN(), "nan again");
+  EXPECT_EQ(map.size(), 5u);
+  EXPECT_EQ(map.at(std::numeric_limits<double>::quiet_NaN()), ChannelValue("nan again"));
+  EXPECT_NE(ChannelValue(int32_t{1}), ChannelValue(int64_t{1}));
+  EXPECT_EQ(ChannelValue(int32_t{7}).AsInteger(), 7);
+  EXPECT_EQ(ChannelValue(int64_t{7}).AsInteger(), 7);
+  EXPECT_EQ(ChannelValue(7.0).AsInteger(), std::nullopt);
+  EXPECT_TRUE(ChannelValue("lit").Is<std::string>());
+}
+
+TEST(ChannelValue, JsonKeysWithInvalidUtf8CompareSafely) {
+  ChannelMap map;
+  map.insert_or_assign(JsonDocument("\xff"), int32_t{1});
+  map.insert_or_assign(JsonDocument("ok"), int32_t{2});
+  EXPECT_EQ(map.size(), 2u);
+}
+
+TEST(Failure, WrappingKeepsTypedCauses) {
+  FlutterError flutter{"code", "msg", ChannelValue()};
+  MessageTypeError type_error{"hint"};
+  Error handler{"handler failed", "custom"};
+  EXPECT_EQ(flutter.Text(), "Error code in Flutter: msg (<nil>)");
+  EXPECT_EQ(type_error.Text(), "invalid type provided to message codec: hint");
+
+  Failure outer = Failure::Wrap("outer", Failure::Wrap("inner", flutter.AsFailure()));
+  EXPECT_EQ(outer.text(), "outer: inner: Error code in Flutter: msg (<nil>)");
+  ASSERT_NE(outer.As<FlutterError>(), nullptr);
+  EXPECT_EQ(outer.As<FlutterError>()->Code, "code");
+  EXPECT_EQ(outer.As<MessageTypeError>(), nullptr);
+
+  Failure typed = Failure::Wrap("ctx", type_error.AsFailure());
+  ASSERT_NE(typed.As<MessageTypeError>(), nullptr);
+  EXPECT_EQ(typed.As<MessageTypeError>()->hint, "hint");
+
+  Failure coded = Failure::Wrap("ctx", handler.AsFailure());
+  EXPECT_EQ(coded.text(), "ctx: handler failed");
+  ASSERT_NE(coded.As<Error>(), nullptr);
+  EXPECT_EQ(coded.As<Error>()->code, "custom");
+
+  EXPECT_EQ(Failure("plain").As<FlutterError>(), nullptr);
+}
+
+}  // namespace
+}  // namespace ferrowind::plugin
