@@ -1,0 +1,22 @@
+// The process entry of the host: this application's options, its engine VM arguments and its
+// window icon, handed to Run.
+#include <cstdlib>
+#include <utility>
+
+#include "cmd/icon_provider.h"
+#include "cmd/options.h"
+#include "cmd/vm_arguments.h"
+#include "src/application.h"
+#include "src/host_log.h"
+
+int main() {
+  using namespace ferrowind;
+  std::vector<Option> opts = cmd::options();
+  opts.push_back(OptionVMArguments(cmd::splitVMArguments(cmd::vmArguments)));
+  opts.push_back(WindowIcon(cmd::iconProvider));
+  if (auto result = Run(std::move(opts)); !result) {
+    logLine(result.error().text());
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}

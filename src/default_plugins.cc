@@ -1,0 +1,37 @@
+#include "src/default_plugins.h"
+
+#include <GLFW/glfw3.h>
+
+namespace ferrowind {
+
+navigationPlugin defaultNavigationPlugin;
+platformPlugin defaultPlatformPlugin;
+textinputPlugin defaultTextinputPlugin;
+lifecyclePlugin defaultLifecyclePlugin;
+keyeventPlugin defaultKeyeventsPlugin;
+accessibilityPlugin defaultAccessibilityPlugin;
+
+internal::Expected<void> navigationPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
+
+internal::Expected<void> platformPlugin::InitPlugin(plugin::BinaryMessenger& m) {
+  messenger = &m;
+  // A job handed over wakes the main loop at once instead of after its longest wait.
+  glfwTasker = std::make_unique<internal::Tasker>([] { glfwPostEmptyEvent(); });
+  return {};
+}
+
+internal::Expected<void> platformPlugin::InitPluginGLFW(GLFWwindow* w) {
+  window = w;
+  return {};
+}
+
+internal::Expected<void> textinputPlugin::InitPlugin(plugin::BinaryMessenger& m) {
+  messenger = &m;
+  return {};
+}
+
+internal::Expected<void> lifecyclePlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
+internal::Expected<void> keyeventPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
+internal::Expected<void> accessibilityPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
+
+}  // namespace ferrowind

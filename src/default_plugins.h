@@ -1,0 +1,76 @@
+// The six built-in plugins every application gets behind its own (navigation, platform,
+// text input, lifecycle, key events, accessibility), as process-wide records that the run
+// sequence and the window callbacks also reach directly.
+//
+// These records carry only what start-up needs from them so far: their type names, the
+// platform plugin's main-thread queue and main window, and the text input plugin's keyboard
+// layout. Their channels are registered by the handlers that fill them in.
+//
+// Thread safety: every field is written on the main thread during start-up (the run
+// sequence and InitPlugin / InitPluginGLFW) and only read afterwards; `glfwTasker` itself
+// may be used from any thread (see internal/tasker/tasker.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "internal/tasker/tasker.h"
+#include "src/config.h"
+#include "src/plugin_interfaces.h"
+
+namespace ferrowind {
+
+class navigationPlugin : public Plugin {
+ public:
+  std::string TypeName() const override { return "*flutter.navigationPlugin"; }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
+};
+
+class platformPlugin : public Plugin, public PluginGLFW {
+ public:
+  std::string TypeName() const override { return "*flutter.platformPlugin"; }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
+  internal::Expected<void> InitPluginGLFW(GLFWwindow* window) override;
+
+  plugin::BinaryMessenger* messenger = nullptr;
+  // Made by InitPlugin; the main loop drains it once per turn. Null before.
+  std::unique_ptr<internal::Tasker> glfwTasker;
+  GLFWwindow* window = nullptr;
+};
+
+class textinputPlugin : public Plugin {
+ public:
+  std::string TypeName() const override { return "*flutter.textinputPlugin"; }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
+
+  plugin::BinaryMessenger* messenger = nullptr;
+  // Copied from the configuration by the run sequence before the plugins are initialised.
+  KeyboardShortcuts keyboardLayout = defaultApplicationConfig.keyboardLayout;
+};
+
+class lifecyclePlugin : public Plugin {
+ public:
+  std::string TypeName() const override { return "*flutter.lifecyclePlugin"; }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
+};
+
+class keyeventPlugin : public Plugin {
+ public:
+  std::string TypeName() const override { return "*flutter.keyeventPlugin"; }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
+};
+
+class accessibilityPlugin : public Plugin {
+ public:
+  std::string TypeName() const override { return "*flutter.accessibilityPlugin"; }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
+};
+
+extern navigationPlugin defaultNavigationPlugin;
+extern platformPlugin defaultPlatformPlugin;
+extern textinputPlugin defaultTextinputPlugin;
+extern lifecyclePlugin defaultLifecyclePlugin;
+extern keyeventPlugin defaultKeyeventsPlugin;
+extern accessibilityPlugin defaultAccessibilityPlugin;
+
+}  // namespace ferrowind
