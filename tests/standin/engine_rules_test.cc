@@ -1,0 +1,183 @@
+// Every engine rule the stand-in checks: breaking it leaves a `violation` record with the
+// rule's name, the call is refused or survives, and the host goes on.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/standin/test_host.h"
+
+namespace ferrowind::standin::testing {
+namespace {
+
+FlutterPointerEvent PointerAt(uint64_t timestamp) {
+  FlutterPointerEvent e{};
+  e.struct_size = sizeof(FlutterPointerEvent);
+  e.phase = kHover;
+  e.timestamp = timestamp;
+  e.device_kind = kFlutterPointerDeviceKindMouse;
+  return e;
+}
+
+// The handle of the application's first message, once the host has received it.
+const FlutterPlatformMessageResponseHandle* FirstSendHandle(TestHost& host) {
+  EXPECT_TRUE(host.Pump([&] { return !host.received().empty(); }));
+  return host.received().empty() ? nullptr : host.received()[0].handle;
+}
+
+struct RuleCase {
+  const char* rule;
+  const char* scenario;
+  std::function<void(TestHost&)> misuse;
+};
+
+TEST(EngineRulesTest, EachBrokenRuleIsReported) {
+  const uint8_t byte = 1;
+  const RuleCase cases[] = {
+      {"run-task-wrong-thread", "frame\n",
+       [](TestHost& host) {
+         std::optional<FlutterTask> task = host.WaitTask();
+         ASSERT_TRUE(task.has_value());
+         std::thread other([&] { EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kInvalidArguments); });
+         other.join();
+         // Refused, not lost: the right thread can still run it.
+         EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kSuccess);
+       }},
+      {"run-task-unknown", "sleep 0\n",
+       [](TestHost& host) {
+         FlutterTask forged{nullptr, 12345};
+         EXPECT_EQ(FlutterEngineRunTask(host.engine(), &forged), kInvalidArguments);
+       }},
+      {"run-task-unknown", "frame\n",
+       [](TestHost& host) {
+         std::optional<FlutterTask> task = host.WaitTask();
+         ASSERT_TRUE(task.has_value());
+         task->task += 1000;
+         EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kInvalidArguments);
+       }},
+      {"run-task-twice", "frame\n",
+       [](TestHost& host) {
+         std::optional<FlutterTask> task = host.WaitTask();
+         ASSERT_TRUE(task.has_value());
+         EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kSuccess);
+         EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kInvalidArguments);
+       }},
+      {"response-wrong-thread", "send a hex:01\n",
+       [](TestHost& host) {
+         auto handle = FirstSendHandle(host);
+         std::thread other([&] {
+           FlutterEngineSendPlatformMessageResponse(host.engine(), handle, nullptr, 0);
+         });
+         other.join();
+         // Still taken as the reply: nothing is lost.
+         EXPECT_EQ(host.EventsNamed("reply").size(), 1u);
+       }},
+      {"response-unknown-handle", "sleep 0\n",
+       [](TestHost& host) {
+         auto forged = reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(0x1234);
+         EXPECT_EQ(FlutterEngineSendPlatformMessageResponse(host.engine(), forged, nullptr, 0),
+                   kInvalidArguments);
+       }},
+      {"response-twice", "send a hex:01\n",
+       [&](TestHost& host) {
+         auto handle = FirstSendHandle(host);
+         EXPECT_EQ(FlutterEngineSendPlatformMessageResponse(host.engine(), handle, &byte, 1),
+                   kSuccess);
+         EXPECT_EQ(FlutterEngineSendPlatformMessageResponse(host.engine(), handle, &byte, 1),
+                   kInvalidArguments);
+         EXPECT_EQ(host.EventsNamed("reply").size(), 1u);
+       }},
+      {"call-after-shutdown", "sleep 0\n",
+       [](TestHost& host) {
+         ASSERT_EQ(host.Shutdown(), kSuccess);
+         FlutterWindowMetricsEvent m{sizeof(FlutterWindowMetricsEvent), 1, 1, 1.0};
+         EXPECT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &m), kInvalidArguments);
+         EXPECT_EQ(FlutterEngineShutdown(host.engine()), kInvalidArguments);
+         // Recorded after task_stats; nothing else is.
+         EXPECT_TRUE(host.EventsNamed("window_metrics").empty());
+       }},
+      {"release-unknown-handle", "sleep 0\n",
+       [](TestHost& host) {
+         FlutterPlatformMessageResponseHandle* handle = nullptr;
+         ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(
+                       host.engine(), [](const uint8_t*, size_t, void*) {}, nullptr, &handle),
+                   kSuccess);
+         EXPECT_EQ(FlutterPlatformMessageReleaseResponseHandle(host.engine(), handle), kSuccess);
+         EXPECT_EQ(FlutterPlatformMessageReleaseResponseHandle(host.engine(), handle),
+                   kInvalidArguments);
+       }},
+      {"message-unknown-handle", "sleep 0\n",
+       [](TestHost& host) {
+         auto forged = reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(0x40);
+         FlutterPlatformMessage m{sizeof(FlutterPlatformMessage), "c", nullptr, 0, forged};
+         EXPECT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m), kInvalidArguments);
+       }},
+      {"pointer-timestamp-future", "sleep 0\n",
+       [](TestHost& host) {
+         auto e = PointerAt(FlutterEngineGetCurrentTime() + 10'000'000'000ull);
+         FlutterEngineSendPointerEvent(host.engine(), &e, 1);
+       }},
+      {"pointer-timestamp-stale", "sleep 0\n",
+       [](TestHost& host) {
+         // Microseconds instead of the engine clock's nanoseconds lie far in the past.
+         auto e = PointerAt(FlutterEngineGetCurrentTime() / 1000);
+         FlutterEngineSendPointerEvent(host.engine(), &e, 1);
+       }},
+      {"message-null-channel", "sleep 0\n",
+       [](TestHost& host) {
+         FlutterPlatformMessage m{sizeof(FlutterPlatformMessage), nullptr, nullptr, 0, nullptr};
+         EXPECT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m), kInvalidArguments);
+       }},
+      {"message-null-data", "sleep 0\n",
+       [](TestHost& host) {
+         FlutterPlatformMessage m{sizeof(FlutterPlatformMessage), "c", nullptr, 3, nullptr};
+         EXPECT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m), kInvalidArguments);
+         EXPECT_TRUE(host.EventsNamed("message").empty());
+       }},
+      {"gl-callback-failed", "frame\n",
+       [](TestHost& host) {
+         host.present_result = false;
+         ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); }));
+       }},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    TestHost host(c.scenario);
+    ASSERT_EQ(host.Run(), kSuccess);
+    c.misuse(host);
+    auto violations = host.EventsNamed("violation");
+    ASSERT_FALSE(violations.empty());
+    EXPECT_EQ(violations[0]["rule"], c.rule);
+    EXPECT_FALSE(violations[0]["detail"].get<std::string>().empty());
+  }
+}
+
+TEST(EngineRulesTest, AWellBehavedHostBreaksNoRule) {
+  TestHost host("send a text:x\nawait\nframe\ntexture 1 2 2\n");
+  host.auto_reply = B("y");
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("texture").empty(); }));
+  auto e = PointerAt(FlutterEngineGetCurrentTime());
+  ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &e, 1), kSuccess);
+  ASSERT_EQ(host.Shutdown(), kSuccess);
+  EXPECT_TRUE(host.EventsNamed("violation").empty());
+}
+
+TEST(EngineRulesTest, UnansweredSendTimesOutAndTheScenarioGoesOn) {
+  TestHost host("send a hex:01\nawait\nframe\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); },
+                        std::chrono::milliseconds(8000)));
+  ASSERT_TRUE(host.HasViolation("reply-timeout"));
+  auto v = host.EventsNamed("violation").at(0);
+  EXPECT_EQ(v["detail"], "no reply after 5 s to send 1 (line 2)");
+}
+
+TEST(EngineRulesTest, UnknownEngineHandleIsRefused) {
+  auto forged = reinterpret_cast<FlutterEngine>(0x10);
+  FlutterTask task{nullptr, 1};
+  EXPECT_EQ(FlutterEngineRunTask(forged, &task), kInvalidArguments);
+  EXPECT_EQ(FlutterEngineShutdown(nullptr), kInvalidArguments);
+}
+
+}  // namespace
+}  // namespace ferrowind::standin::testing

@@ -1,0 +1,342 @@
+// Starting the stand-in engine, the scenario steps, and the transcript a host leaves behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/standin/test_host.h"
+
+namespace ferrowind::standin::testing {
+namespace {
+
+using nlohmann::json;
+using Edit = std::function<void(FlutterRendererConfig&, FlutterProjectArgs&)>;
+
+struct RunCase {
+  const char* name;
+  Edit edit;
+  FlutterEngineResult result;
+};
+
+TEST(EngineRunTest, RefusesBadArgumentsWithoutAHandle) {
+  static const char* no_aot_argv[] = {"ferrowind"};
+  const RunCase cases[] = {
+      {"renderer type", [](auto& c, auto&) { c.type = kSoftware; }, kInvalidArguments},
+      {"make_current", [](auto& c, auto&) { c.open_gl.make_current = nullptr; }, kInvalidArguments},
+      {"clear_current", [](auto& c, auto&) { c.open_gl.clear_current = nullptr; }, kInvalidArguments},
+      {"present", [](auto& c, auto&) { c.open_gl.present = nullptr; }, kInvalidArguments},
+      {"fbo", [](auto& c, auto&) { c.open_gl.fbo_callback = nullptr; }, kInvalidArguments},
+      {"message callback", [](auto&, auto& a) { a.platform_message_callback = nullptr; },
+       kInvalidArguments},
+      {"assets missing", [](auto&, auto& a) { a.assets_path = "/nonexistent/flutter_assets"; },
+       kInvalidArguments},
+      {"assets is a file", [](auto&, auto& a) { a.assets_path = a.icu_data_path; },
+       kInvalidArguments},
+      {"icu null", [](auto&, auto& a) { a.icu_data_path = nullptr; }, kInvalidArguments},
+      {"icu is a directory", [](auto&, auto& a) { a.icu_data_path = a.assets_path; },
+       kInvalidArguments},
+      {"argv without aot", [](auto&, auto& a) {
+         setenv("STANDIN_ENGINE_AOT", "1", 1);
+         a.command_line_argc = 1;
+         a.command_line_argv = no_aot_argv;
+       }, kInvalidArguments},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost host("sleep 0\n");
+    EXPECT_EQ(host.Run(c.edit), c.result);
+    EXPECT_EQ(host.engine(), nullptr);
+    auto runs = host.EventsNamed("run");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["result"], static_cast<int>(c.result));
+  }
+}
+
+TEST(EngineRunTest, NullRecordsAndWrongVersion) {
+  TestHost host("sleep 0\n");
+  FlutterEngine engine = nullptr;
+  FlutterRendererConfig config{};
+  FlutterProjectArgs args{};
+  EXPECT_EQ(FlutterEngineRun(2, &config, &args, nullptr, &engine), kInvalidLibraryVersion);
+  EXPECT_EQ(FlutterEngineRun(1, nullptr, &args, nullptr, &engine), kInvalidArguments);
+  EXPECT_EQ(FlutterEngineRun(1, &config, nullptr, nullptr, &engine), kInvalidArguments);
+  EXPECT_EQ(engine, nullptr);
+}
+
+TEST(EngineRunTest, AheadOfTimeNeedsAnExistingLibrary) {
+  TestHost host("sleep 0\n");
+  setenv("STANDIN_ENGINE_AOT", "1", 1);
+  EXPECT_TRUE(FlutterEngineRunsAOTCompiledDartCode());
+  std::string lib = host.dir() + "/libapp.so";
+  std::ofstream(lib) << "elf";
+  std::string flag = "--aot-shared-library-name=" + lib;
+  const char* argv[] = {"ferrowind", flag.c_str()};
+  EXPECT_EQ(host.Run([&](auto&, auto& a) {
+    a.command_line_argc = 2;
+    a.command_line_argv = argv;
+  }),
+            kSuccess);
+  EXPECT_EQ(host.EventsNamed("run")[0]["argv"], json::array({"ferrowind", flag}));
+  unsetenv("STANDIN_ENGINE_AOT");
+  EXPECT_FALSE(FlutterEngineRunsAOTCompiledDartCode());
+}
+
+TEST(EngineRunTest, ForcedRunResults) {
+  for (int forced : {1, 2, 3}) {
+    SCOPED_TRACE(forced);
+    TestHost host("frame\n");
+    setenv("STANDIN_ENGINE_RUN_RESULT", std::to_string(forced).c_str(), 1);
+    EXPECT_EQ(host.Run(), forced);
+    EXPECT_EQ(host.engine() != nullptr, forced != 2);
+    if (host.engine() != nullptr) {
+      // A failed engine runs nothing but still shuts down cleanly.
+      EXPECT_FALSE(host.Pump([] { return false; }, std::chrono::milliseconds(50)));
+      EXPECT_EQ(host.Shutdown(), kSuccess);
+    }
+    unsetenv("STANDIN_ENGINE_RUN_RESULT");
+  }
+}
+
+TEST(EngineRunTest, BadScenarioIsRefusedAtStart) {
+  TestHost host("frame\nsend ch hex:zz\n");
+  EXPECT_EQ(host.Run(), kInvalidArguments);
+  EXPECT_EQ(host.engine(), nullptr);
+  auto events = host.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]["event"], "violation");
+  EXPECT_EQ(events[0]["rule"], "bad-scenario");
+  EXPECT_NE(events[0]["detail"].get<std::string>().find(
+                "line 2: bad hex payload: not a hexadecimal digit in \"zz\""),
+            std::string::npos);
+  EXPECT_EQ(events[1]["event"], "run");
+  EXPECT_EQ(events[1]["result"], 2);
+}
+
+TEST(EngineRunTest, RunRecordDescribesWhatTheHostPassed) {
+  TestHost host("sleep 0\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("resource_context").empty(); }));
+  auto run = host.EventsNamed("run").at(0);
+  EXPECT_EQ(run["argv"], json::array({"ferrowind", "--disable-dart-asserts"}));
+  EXPECT_EQ(run["assets_path"], host.dir() + "/flutter_assets");
+  EXPECT_EQ(run["icu_data_path"], host.dir() + "/icudtl.dat");
+  EXPECT_EQ(run["struct_sizes"], json::parse(R"({"project_args":216,"open_gl":80,)"
+                                             R"("task_runner":40,"custom_task_runners":24})"));
+  EXPECT_EQ(run["same_task_runner"], true);
+  EXPECT_EQ(run["result"], 0);
+  EXPECT_EQ(host.EventsNamed("resource_context").at(0)["result"], true);
+  EXPECT_TRUE(run["t_ns"].is_number_unsigned());
+}
+
+TEST(EngineRunTest, SendAwaitReplyRoundTrip) {
+  TestHost host(
+      "send app/echo text:hello\n"
+      "post app/note hex:\n"
+      "send app/echo stdmessage:5\n"
+      "await\n"
+      "frame\n");
+  host.auto_reply = B("ok");
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); }));
+
+  auto got = host.received();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].channel, "app/echo");
+  EXPECT_EQ(got[0].bytes, B("hello"));
+  EXPECT_NE(got[0].handle, nullptr);
+  EXPECT_EQ(got[1].channel, "app/note");
+  EXPECT_TRUE(got[1].bytes.empty());
+  EXPECT_EQ(got[1].handle, nullptr);
+  EXPECT_EQ(got[2].bytes, (std::vector<uint8_t>{3, 5, 0, 0, 0}));
+
+  auto replies = host.EventsNamed("reply");
+  ASSERT_EQ(replies.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(replies[i]["seq"], i + 1);
+    EXPECT_EQ(replies[i]["channel"], "app/echo");
+    EXPECT_EQ(replies[i]["hex"], "6f6b");
+    EXPECT_EQ(replies[i]["text"], "ok");
+    EXPECT_GE(replies[i]["latency_ns"].get<int64_t>(), 0);
+  }
+  // Each step is recorded as it begins, and the frame comes after the await.
+  auto steps = host.EventsNamed("scenario");
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[3]["line"], 4);
+  EXPECT_EQ(steps[3]["step"], "await");
+  EXPECT_EQ(host.EventsNamed("frame").at(0)["n"], 1);
+  EXPECT_FALSE(host.HasViolation("reply-timeout"));
+}
+
+TEST(EngineRunTest, HostMessagesAreRecordedAndAnswered) {
+  TestHost host(
+      "reply host/ping text:pong\n"
+      "wait-message host/ping 3000\n"
+      "frame\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  // Let the reply step run before the message arrives.
+  ASSERT_TRUE(host.Pump([&] { return host.EventsNamed("scenario").size() >= 2; }));
+
+  struct Reply {
+    std::vector<uint8_t> bytes;
+    int calls = 0;
+  } reply;
+  auto on_reply = [](const uint8_t* data, size_t size, void* ud) {
+    auto* r = static_cast<Reply*>(ud);
+    r->bytes.assign(data, data + size);
+    ++r->calls;
+  };
+  FlutterPlatformMessageResponseHandle* handle = nullptr;
+  ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(host.engine(), on_reply, &reply, &handle),
+            kSuccess);
+  const uint8_t ping[] = {'p', 0xff};
+  FlutterPlatformMessage message{sizeof(FlutterPlatformMessage), "host/ping", ping, 2, handle};
+  ASSERT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &message), kSuccess);
+  FlutterPlatformMessage plain{sizeof(FlutterPlatformMessage), "host/other", nullptr, 0, nullptr};
+  ASSERT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &plain), kSuccess);
+
+  // The reply arrives only inside a task the host runs, and wait-message lets the frame go.
+  EXPECT_EQ(reply.calls, 0);
+  ASSERT_TRUE(host.Pump([&] { return reply.calls == 1 && !host.EventsNamed("frame").empty(); }));
+  EXPECT_EQ(reply.bytes, B("pong"));
+  EXPECT_EQ(FlutterPlatformMessageReleaseResponseHandle(host.engine(), handle), kSuccess);
+
+  auto messages = host.EventsNamed("message");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["channel"], "host/ping");
+  EXPECT_EQ(messages[0]["hex"], "70ff");
+  EXPECT_FALSE(messages[0].contains("text"));
+  EXPECT_EQ(messages[0]["response_handle"], true);
+  EXPECT_EQ(messages[1]["hex"], "");
+  EXPECT_EQ(messages[1]["text"], "");
+  EXPECT_EQ(messages[1]["response_handle"], false);
+}
+
+TEST(EngineRunTest, EmptyReplyByDefaultAndNoneAfterRelease) {
+  TestHost host("sleep 0\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  struct Reply {
+    int calls = 0;
+    size_t size = 99;
+  } first, second;
+  auto on_reply = [](const uint8_t*, size_t size, void* ud) {
+    static_cast<Reply*>(ud)->calls++;
+    static_cast<Reply*>(ud)->size = size;
+  };
+  FlutterPlatformMessageResponseHandle* h1 = nullptr;
+  FlutterPlatformMessageResponseHandle* h2 = nullptr;
+  ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(host.engine(), on_reply, &first, &h1), kSuccess);
+  ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(host.engine(), on_reply, &second, &h2), kSuccess);
+  FlutterPlatformMessage m1{sizeof(FlutterPlatformMessage), "a", nullptr, 0, h1};
+  FlutterPlatformMessage m2{sizeof(FlutterPlatformMessage), "a", nullptr, 0, h2};
+  ASSERT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m1), kSuccess);
+  ASSERT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m2), kSuccess);
+  // The host gives up on the second message: its callback must never be called.
+  ASSERT_EQ(FlutterPlatformMessageReleaseResponseHandle(host.engine(), h2), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return first.calls == 1; }));
+  host.Pump([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(first.size, 0u);
+  EXPECT_EQ(second.calls, 0);
+}
+
+TEST(EngineRunTest, FramesFollowWindowMetricsOnceTheScenarioEnds) {
+  TestHost host("texture 7 64 32\n");
+  host.texture_result = true;
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("texture").empty(); }));
+  auto texture = host.EventsNamed("texture").at(0);
+  EXPECT_EQ(texture["id"], 7);
+  EXPECT_EQ(texture["result"], true);
+  EXPECT_EQ(texture["target"], 0x0DE1);
+  EXPECT_EQ(texture["name"], 107);
+  EXPECT_EQ(texture["format"], 0x8058);
+
+  FlutterWindowMetricsEvent metrics{sizeof(FlutterWindowMetricsEvent), 800, 600, 2.0};
+  ASSERT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &metrics), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return host.EventsNamed("frame").size() == 2; }));
+  auto frame = host.EventsNamed("frame").at(1);
+  EXPECT_EQ(frame["n"], 2);
+  EXPECT_EQ(frame["width"], 800);
+  EXPECT_EQ(frame["height"], 600);
+  auto recorded = host.EventsNamed("window_metrics").at(0);
+  EXPECT_EQ(recorded["pixel_ratio"], 2.0);
+  EXPECT_EQ(recorded["struct_size"], 32);
+}
+
+TEST(EngineRunTest, PointerAndLocalesAreRecorded) {
+  TestHost host("sleep 0\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  FlutterPointerEvent e{};
+  e.struct_size = sizeof(FlutterPointerEvent);
+  e.phase = kDown;
+  e.timestamp = FlutterEngineGetCurrentTime();
+  e.x = 10.5;
+  e.y = 20;
+  e.device_kind = kFlutterPointerDeviceKindMouse;
+  e.buttons = kFlutterPointerButtonMousePrimary;
+  ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &e, 1), kSuccess);
+  FlutterLocale locale{sizeof(FlutterLocale), "en", "", "Latn", nullptr};
+  const FlutterLocale* locales[] = {&locale};
+  ASSERT_EQ(FlutterEngineUpdateLocales(host.engine(), locales, 1), kSuccess);
+
+  auto pointer = host.EventsNamed("pointer").at(0);
+  EXPECT_EQ(pointer["phase"], 2);
+  EXPECT_EQ(pointer["x"], 10.5);
+  EXPECT_EQ(pointer["buttons"], 1);
+  EXPECT_EQ(pointer["device_kind"], 1);
+  EXPECT_EQ(pointer["timestamp"], e.timestamp);
+  EXPECT_EQ(pointer["struct_size"], 80);
+  EXPECT_EQ(host.EventsNamed("locales").at(0)["locales"],
+            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn",)"
+                        R"("variant_code":null}])"));
+  EXPECT_TRUE(host.EventsNamed("violation").empty());
+}
+
+TEST(EngineRunTest, ShutdownEndsTheTranscriptWithTaskStats) {
+  TestHost host("send a hex:01\nframe\nframe\n");
+  host.auto_reply = B("");
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return host.EventsNamed("frame").size() == 2; }));
+  ASSERT_EQ(host.Shutdown(), kSuccess);
+  auto events = host.Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2]["event"], "shutdown");
+  auto stats = events.back();
+  EXPECT_EQ(stats["event"], "task_stats");
+  EXPECT_EQ(stats["posted"], 3);
+  EXPECT_EQ(stats["run"], 3);
+  EXPECT_LE(stats["latency_p50_ns"].get<int64_t>(), stats["latency_p99_ns"].get<int64_t>());
+  EXPECT_LE(stats["latency_p99_ns"].get<int64_t>(), stats["latency_max_ns"].get<int64_t>());
+  EXPECT_GE(stats["latency_p50_ns"].get<int64_t>(), 0);
+}
+
+TEST(EngineRunTest, ShutdownStopsAWaitingScenario) {
+  TestHost host("sleep 60000\nframe\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("scenario").empty(); }));
+  ASSERT_EQ(host.Shutdown(), kSuccess);  // returns at once: the sleep is cut short
+  EXPECT_TRUE(host.EventsNamed("frame").empty());
+  EXPECT_EQ(host.Events().back()["event"], "task_stats");
+}
+
+TEST(EngineRunTest, DemoApplicationRendersAndNamesItsWindow) {
+  TestHost host(std::nullopt);
+  host.auto_reply = B("");
+  ASSERT_EQ(host.Run(), kSuccess);
+  FlutterWindowMetricsEvent metrics{sizeof(FlutterWindowMetricsEvent), 320, 200, 1.0};
+  ASSERT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &metrics), kSuccess);
+  FlutterPointerEvent e{};
+  e.struct_size = sizeof(FlutterPointerEvent);
+  e.phase = kHover;
+  e.timestamp = FlutterEngineGetCurrentTime();
+  e.x = 5;
+  e.y = 5;
+  ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &e, 1), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return host.EventsNamed("frame").size() >= 3; }));
+  auto got = host.received();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].channel, "flutter/platform");
+  EXPECT_EQ(host.EventsNamed("reply").at(0)["channel"], "flutter/platform");
+}
+
+}  // namespace
+}  // namespace ferrowind::standin::testing

@@ -1,0 +1,179 @@
+#include "tests/standin/test_host.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ferrowind::standin::testing {
+
+std::vector<uint8_t> B(std::string_view text) { return {text.begin(), text.end()}; }
+
+TestHost::TestHost(std::optional<std::string> scenario) {
+  char tmpl[] = "/tmp/standin_test_XXXXXX";
+  dir_ = mkdtemp(tmpl);
+  assets_ = dir_ + "/flutter_assets";
+  icu_ = dir_ + "/icudtl.dat";
+  std::filesystem::create_directory(assets_);
+  std::ofstream(icu_) << "icu";
+  setenv("STANDIN_ENGINE_TRANSCRIPT", (dir_ + "/transcript.jsonl").c_str(), 1);
+  if (scenario) {
+    std::ofstream(dir_ + "/scenario.txt") << *scenario;
+    setenv("STANDIN_ENGINE_SCENARIO", (dir_ + "/scenario.txt").c_str(), 1);
+  } else {
+    unsetenv("STANDIN_ENGINE_SCENARIO");
+  }
+  unsetenv("STANDIN_ENGINE_RUN_RESULT");
+  unsetenv("STANDIN_ENGINE_AOT");
+}
+
+TestHost::~TestHost() {
+  if (engine_ != nullptr && !shut_down_) FlutterEngineShutdown(engine_);
+  std::filesystem::remove_all(dir_);
+}
+
+FlutterEngineResult TestHost::Run(
+    std::function<void(FlutterRendererConfig&, FlutterProjectArgs&)> edit) {
+  FlutterRendererConfig config{};
+  config.type = kOpenGL;
+  config.open_gl.struct_size = sizeof(FlutterOpenGLRendererConfig);
+  config.open_gl.make_current = MakeCurrent;
+  config.open_gl.clear_current = ClearCurrent;
+  config.open_gl.present = Present;
+  config.open_gl.fbo_callback = Fbo;
+  config.open_gl.make_resource_current = ResourceCurrent;
+  config.open_gl.gl_proc_resolver = Resolve;
+  config.open_gl.gl_external_texture_frame_callback = TextureFrame;
+
+  runner_.struct_size = sizeof(FlutterTaskRunnerDescription);
+  runner_.user_data = this;
+  runner_.runs_task_on_current_thread_callback = RunsOnCurrentThread;
+  runner_.post_task_callback = PostTask;
+  runners_.struct_size = sizeof(FlutterCustomTaskRunners);
+  runners_.platform_task_runner = &runner_;
+  runners_.render_task_runner = &runner_;
+
+  static const char* argv[] = {"ferrowind", "--disable-dart-asserts"};
+  FlutterProjectArgs args{};
+  args.struct_size = sizeof(FlutterProjectArgs);
+  args.assets_path = assets_.c_str();
+  args.icu_data_path = icu_.c_str();
+  args.command_line_argc = 2;
+  args.command_line_argv = argv;
+  args.platform_message_callback = OnMessage;
+  args.custom_task_runners = &runners_;
+  if (edit) edit(config, args);
+  return FlutterEngineRun(FLUTTER_ENGINE_VERSION, &config, &args, this, &engine_);
+}
+
+bool TestHost::Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    RunPending();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+int TestHost::RunPending() {
+  int ran = 0;
+  while (auto task = TakeTask()) {
+    FlutterEngineRunTask(engine_, &*task);
+    ++ran;
+  }
+  return ran;
+}
+
+std::optional<FlutterTask> TestHost::TakeTask() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (queue_.empty()) return std::nullopt;
+  FlutterTask task = queue_.front();
+  queue_.pop_front();
+  return task;
+}
+
+std::optional<FlutterTask> TestHost::WaitTask(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto task = TakeTask()) return task;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+FlutterEngineResult TestHost::Shutdown() {
+  shut_down_ = true;
+  return FlutterEngineShutdown(engine_);
+}
+
+std::vector<nlohmann::json> TestHost::Events() const {
+  std::ifstream in(dir_ + "/transcript.jsonl");
+  std::vector<nlohmann::json> out;
+  std::string line;
+  while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+std::vector<nlohmann::json> TestHost::EventsNamed(const std::string& name) const {
+  std::vector<nlohmann::json> out;
+  for (auto& e : Events()) {
+    if (e["event"] == name) out.push_back(e);
+  }
+  return out;
+}
+
+bool TestHost::HasViolation(const std::string& rule) const {
+  for (auto& e : EventsNamed("violation")) {
+    if (e["rule"] == rule) return true;
+  }
+  return false;
+}
+
+std::vector<TestHost::Received> TestHost::received() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return received_;
+}
+
+bool TestHost::MakeCurrent(void*) { return true; }
+bool TestHost::ClearCurrent(void*) { return true; }
+bool TestHost::Present(void* ud) { return static_cast<TestHost*>(ud)->present_result.load(); }
+uint32_t TestHost::Fbo(void*) { return 0; }
+bool TestHost::ResourceCurrent(void*) { return true; }
+void* TestHost::Resolve(void*, const char*) { return nullptr; }
+
+bool TestHost::TextureFrame(void* ud, int64_t id, size_t, size_t, FlutterOpenGLTexture* out) {
+  if (!static_cast<TestHost*>(ud)->texture_result.load()) return false;
+  out->target = 0x0DE1;  // GL_TEXTURE_2D
+  out->name = static_cast<uint32_t>(id) + 100;
+  out->format = 0x8058;  // GL_RGBA8
+  return true;
+}
+
+bool TestHost::RunsOnCurrentThread(void* ud) {
+  return std::this_thread::get_id() == static_cast<TestHost*>(ud)->main_thread_;
+}
+
+void TestHost::PostTask(FlutterTask task, uint64_t, void* ud) {
+  auto* host = static_cast<TestHost*>(ud);
+  std::lock_guard<std::mutex> lock(host->mu_);
+  host->queue_.push_back(task);
+}
+
+void TestHost::OnMessage(const FlutterPlatformMessage* message, void* ud) {
+  auto* host = static_cast<TestHost*>(ud);
+  Received r{message->channel,
+             std::vector<uint8_t>(message->message, message->message + message->message_size),
+             message->response_handle};
+  {
+    std::lock_guard<std::mutex> lock(host->mu_);
+    host->received_.push_back(r);
+  }
+  if (host->auto_reply && r.handle != nullptr) {
+    FlutterEngineSendPlatformMessageResponse(host->engine_, r.handle, host->auto_reply->data(),
+                                             host->auto_reply->size());
+  }
+}
+
+}  // namespace ferrowind::standin::testing

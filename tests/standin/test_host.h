@@ -1,0 +1,101 @@
+// TestHost: a minimal host for driving the stand-in engine through its C API in unit tests.
+//
+// It owns a private directory with the assets directory, the ICU data file, the scenario
+// and the transcript; its OpenGL callbacks answer true (or what a test sets); posted tasks go
+// into a queue that Pump runs on the test's thread, which is the host's platform thread.
+//
+// Thread safety: construct, Run, Pump and Shutdown on the test's thread. The engine may call
+// the post-task callback from any thread; `mu_` guards the queue and the recorded messages.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "embedder/embedder_api.h"
+
+namespace ferrowind::standin::testing {
+
+class TestHost {
+ public:
+  // A message that the application sent to the host.
+  struct Received {
+    std::string channel;
+    std::vector<uint8_t> bytes;
+    const FlutterPlatformMessageResponseHandle* handle;
+  };
+
+  // `scenario`: the scenario file's text, or nothing for the demo application.
+  explicit TestHost(std::optional<std::string> scenario);
+  ~TestHost();
+
+  // Fills the records as the host does and calls FlutterEngineRun. `edit` may change them
+  // first.
+  FlutterEngineResult Run(
+      std::function<void(FlutterRendererConfig&, FlutterProjectArgs&)> edit = nullptr);
+  FlutterEngine engine() const { return engine_; }
+
+  // Runs posted tasks on this thread until `done` holds or `timeout` passes; true when done.
+  bool Pump(const std::function<bool()>& done,
+            std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+  // Runs the tasks due now; returns how many ran.
+  int RunPending();
+  // Takes the oldest queued task without running it.
+  std::optional<FlutterTask> TakeTask();
+  // Waits for a task to be posted and takes it without running it.
+  std::optional<FlutterTask> WaitTask(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+
+  FlutterEngineResult Shutdown();
+
+  // The transcript so far, one object per line.
+  std::vector<nlohmann::json> Events() const;
+  std::vector<nlohmann::json> EventsNamed(const std::string& name) const;
+  bool HasViolation(const std::string& rule) const;
+
+  std::vector<Received> received();
+
+  // What the host answers to application messages: when set, a reply on the platform thread
+  // from inside the message callback.
+  std::optional<std::vector<uint8_t>> auto_reply;
+  std::atomic<bool> present_result{true};
+  std::atomic<bool> texture_result{false};
+  const std::string& dir() const { return dir_; }
+
+ private:
+  static bool MakeCurrent(void* ud);
+  static bool ClearCurrent(void* ud);
+  static bool Present(void* ud);
+  static uint32_t Fbo(void* ud);
+  static bool ResourceCurrent(void* ud);
+  static void* Resolve(void* ud, const char* name);
+  static bool TextureFrame(void* ud, int64_t id, size_t w, size_t h, FlutterOpenGLTexture* out);
+  static bool RunsOnCurrentThread(void* ud);
+  static void PostTask(FlutterTask task, uint64_t target, void* ud);
+  static void OnMessage(const FlutterPlatformMessage* message, void* ud);
+
+  std::string dir_;
+  std::string assets_;
+  std::string icu_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  FlutterEngine engine_ = nullptr;
+  bool shut_down_ = false;
+
+  FlutterTaskRunnerDescription runner_{};
+  FlutterCustomTaskRunners runners_{};
+
+  mutable std::mutex mu_;
+  std::deque<FlutterTask> queue_;      // guarded by mu_
+  std::vector<Received> received_;     // guarded by mu_
+};
+
+// Bytes of a text.
+std::vector<uint8_t> B(std::string_view text);
+
+}  // namespace ferrowind::standin::testing
