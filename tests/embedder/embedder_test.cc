@@ -1,0 +1,243 @@
+#include "embedder/embedder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tests/embedder/harness.h"
+
+namespace ferrowind::embedder {
+namespace {
+
+using nlohmann::json;
+using testing::TempBundle;
+
+// A host without a window: plain callbacks, the engine's tasks queued and run on the test
+// thread, incoming platform messages recorded.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("STANDIN_ENGINE_TRANSCRIPT", bundle.transcript().c_str(), 1);
+    setenv("STANDIN_ENGINE_SCENARIO", bundle.writeScenario("").c_str(), 1);
+    unsetenv("STANDIN_ENGINE_RUN_RESULT");
+    unsetenv("STANDIN_ENGINE_AOT");
+    engine = newHostRecord();
+    box = engine.get();
+  }
+
+  std::unique_ptr<FlutterEngine> newHostRecord() {
+    auto e = NewFlutterEngine();
+    const auto mainThread = std::this_thread::get_id();
+    e->GLMakeCurrent = e->GLClearCurrent = e->GLPresent = [] { return true; };
+    e->GLMakeResourceCurrent = [] { return true; };
+    e->GLFboCallback = [] { return 0; };
+    e->GLProcResolver = [](const std::string&) { return nullptr; };
+    e->GLExternalTextureFrameCallback = [](int64_t, size_t, size_t) {
+      return std::optional<FlutterOpenGLTexture>();
+    };
+    e->TaskRunnerRunOnCurrentThread = [mainThread] { return std::this_thread::get_id() == mainThread; };
+    e->TaskRunnerPostTask = [this](FlutterTask task, uint64_t) {
+      std::lock_guard<std::mutex> lock(mu);
+      tasks.push_back(task);
+    };
+    e->PlatfromMessage = [this](std::shared_ptr<PlatformMessage> m) {
+      std::lock_guard<std::mutex> lock(mu);
+      incoming.push_back(std::move(m));
+    };
+    e->AssetsPath = bundle.assets();
+    e->IcuDataPath = bundle.icu();
+    return e;
+  }
+
+  void TearDown() override {
+    if (engine->Engine != nullptr && !shutDown) engine->Shutdown();
+    for (auto& r : bundle.records("violation")) {
+      if (!expectedViolation.empty() && r["rule"] == expectedViolation) continue;
+      ADD_FAILURE() << "engine rule broken: " << r.dump();
+    }
+  }
+
+  void start(const std::vector<std::string>& vmArguments = {}, const std::string& scenario = "") {
+    bundle.writeScenario(scenario);
+    ASSERT_EQ(engine->Run(&box, vmArguments), 0);
+    ASSERT_NE(engine->Engine, nullptr);
+  }
+
+  // Plays the main loop: runs posted tasks until `done` holds (5 s at most).
+  template <class Pred>
+  bool pumpUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::vector<FlutterTask> due;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        due.swap(tasks);
+      }
+      for (const FlutterTask& t : due) EXPECT_EQ(engine->RunTask(t), 0);
+      if (done()) return true;
+      if (due.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  TempBundle bundle;
+  std::unique_ptr<FlutterEngine> engine;
+  FlutterEngine* box = nullptr;  // the engine-pointer box
+  bool shutDown = false;
+  std::string expectedViolation;
+
+  std::mutex mu;  // guards tasks, incoming
+  std::vector<FlutterTask> tasks;
+  std::vector<std::shared_ptr<PlatformMessage>> incoming;
+};
+
+TEST_F(EngineTest, CommandLineDropsOnlyLeadingEmptyArguments) {
+  struct Case {
+    std::vector<std::string> vm;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {{"", "", "A"}, {"ferrowind", "A"}},
+      {{"A", "", "B"}, {"ferrowind", "A", "", "B"}},
+      {{}, {"ferrowind"}},
+      {{"", ""}, {"ferrowind"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.vm));
+    std::filesystem::remove(bundle.transcript());
+    auto e = newHostRecord();
+    FlutterEngine* b = e.get();
+    ASSERT_EQ(e->Run(&b, c.vm), 0);
+    ASSERT_EQ(e->Shutdown(), 0);
+    auto runs = bundle.records("run");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["argv"].get<std::vector<std::string>>(), c.argv);
+    EXPECT_EQ(runs[0]["assets_path"], bundle.assets());
+    EXPECT_EQ(runs[0]["icu_data_path"], bundle.icu());
+    EXPECT_EQ(runs[0]["struct_sizes"],
+              json({{"project_args", 216}, {"open_gl", 80}, {"task_runner", 40}, {"custom_task_runners", 24}}));
+    EXPECT_EQ(runs[0]["same_task_runner"], true);
+  }
+}
+
+TEST_F(EngineTest, EngineRefusalWithoutHandleIsInvalidArguments) {
+  struct Case {
+    const char* forced;
+    Result want;
+    bool handle;
+  };
+  for (const Case& c : {Case{"2", 2, false}, Case{"1", 1, true}, Case{"3", 3, true}}) {
+    SCOPED_TRACE(c.forced);
+    setenv("STANDIN_ENGINE_RUN_RESULT", c.forced, 1);
+    auto e = newHostRecord();
+    FlutterEngine* b = e.get();
+    EXPECT_EQ(e->Run(&b, {}), c.want);
+    EXPECT_EQ(e->Engine != nullptr, c.handle);
+    if (e->Engine != nullptr) e->Shutdown();
+  }
+  unsetenv("STANDIN_ENGINE_RUN_RESULT");
+}
+
+TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
+  start();
+  const uint64_t before = FlutterEngineGetCurrentTime();
+  ASSERT_EQ(engine->SendPointerEvent({2, 1.5, 2.5, 1, 0.5, -3.0, 5}), 0);
+  const uint64_t after = FlutterEngineGetCurrentTime();
+  ASSERT_EQ(engine->SendWindowMetricsEvent({800, 600, 2.0}), 0);
+  ASSERT_EQ(engine->UpdateSystemLocale("en", "", "Latn"), 0);
+  ASSERT_EQ(engine->SendPlatformMessage({"test/empty", {}, 0}), 0);
+  ASSERT_EQ(engine->SendPlatformMessage({"test/bytes", {0x0a, 0xff}, 0}), 0);
+
+  auto pointer = bundle.records("pointer");
+  ASSERT_EQ(pointer.size(), 1u);
+  EXPECT_EQ(pointer[0]["phase"], 2);
+  EXPECT_EQ(pointer[0]["x"], 1.5);
+  EXPECT_EQ(pointer[0]["y"], 2.5);
+  EXPECT_EQ(pointer[0]["signal_kind"], 1);
+  EXPECT_EQ(pointer[0]["scroll_delta_x"], 0.5);
+  EXPECT_EQ(pointer[0]["scroll_delta_y"], -3.0);
+  EXPECT_EQ(pointer[0]["buttons"], 5);
+  EXPECT_EQ(pointer[0]["device"], 0);
+  EXPECT_EQ(pointer[0]["device_kind"], 1);
+  EXPECT_EQ(pointer[0]["struct_size"], 80);
+  const uint64_t ts = pointer[0]["timestamp"];
+  EXPECT_GE(ts, before);  // the engine clock read during the call
+  EXPECT_LE(ts, after);
+
+  EXPECT_EQ(bundle.records("window_metrics").at(0),
+            json({{"event", "window_metrics"}, {"t_ns", bundle.records("window_metrics").at(0)["t_ns"]},
+                  {"width", 800}, {"height", 600}, {"pixel_ratio", 2.0}, {"struct_size", 32}}));
+  EXPECT_EQ(bundle.records("locales").at(0)["locales"],
+            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null}])"));
+
+  auto messages = bundle.records("message");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["channel"], "test/empty");
+  EXPECT_EQ(messages[0]["hex"], "");
+  EXPECT_EQ(messages[0]["response_handle"], false);
+  EXPECT_EQ(messages[1]["channel"], "test/bytes");
+  EXPECT_EQ(messages[1]["hex"], "0aff");
+}
+
+TEST_F(EngineTest, RepliesToHostMessagesReachTheirDataCallback) {
+  start({}, "reply test/data hex:0a0b\n");
+  struct Case {
+    const char* channel;
+    internal::Bytes want;
+  };
+  for (const Case& c : {Case{"test/empty", {}}, Case{"test/data", {0x0a, 0x0b}}}) {
+    SCOPED_TRACE(c.channel);
+    std::optional<internal::Bytes> got;
+    DataCallback callback{[&](internal::Bytes reply) { got = std::move(reply); }};
+    auto handle = engine->CreatePlatformMessageResponseHandle(&callback);
+    ASSERT_TRUE(handle.has_value());
+    ASSERT_NE(*handle, 0u);
+    ASSERT_EQ(engine->SendPlatformMessage({c.channel, {0x01}, *handle}), 0);
+    ASSERT_TRUE(pumpUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(*got, c.want);
+    engine->ReleasePlatformMessageResponseHandle(*handle);
+  }
+}
+
+TEST_F(EngineTest, MessagesFromTheApplicationReachPlatfromMessage) {
+  start({}, "post test/in hex:0102\nsend test/ask text:hi\nawait\n");
+  ASSERT_TRUE(pumpUntil([&] {
+    std::lock_guard<std::mutex> lock(mu);
+    return incoming.size() == 2;
+  }));
+  EXPECT_EQ(incoming[0]->Channel, "test/in");
+  EXPECT_EQ(incoming[0]->Message, (internal::Bytes{1, 2}));
+  EXPECT_FALSE(incoming[0]->ExpectsResponse());
+  EXPECT_EQ(incoming[1]->Channel, "test/ask");
+  EXPECT_EQ(incoming[1]->Message, (internal::Bytes{'h', 'i'}));
+  ASSERT_TRUE(incoming[1]->ExpectsResponse());
+  ASSERT_EQ(engine->SendPlatformMessageResponse(incoming[1]->ResponseHandle, {}), 0);
+  auto replies = bundle.records("reply");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0]["seq"], 1);
+  EXPECT_EQ(replies[0]["hex"], "");
+}
+
+TEST_F(EngineTest, PlatformMessageAfterShutdownIsRefused) {
+  start();
+  ASSERT_EQ(engine->Shutdown(), 0);
+  shutDown = true;
+  EXPECT_EQ(engine->SendPlatformMessage({"test/late", {1}, 0}), ResultEngineClosed);
+  EXPECT_TRUE(bundle.records("message").empty());
+}
+
+TEST_F(EngineTest, FailedHandleReleaseIsPrintedWithoutLineEnd) {
+  start();
+  expectedViolation = "release-unknown-handle";
+  ::testing::internal::CaptureStdout();
+  engine->ReleasePlatformMessageResponseHandle(0x1234);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "ferrowind: failed to collect platform response message handle");
+}
+
+}  // namespace
+}  // namespace ferrowind::embedder

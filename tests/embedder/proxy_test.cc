@@ -1,0 +1,100 @@
+#include "embedder/embedder_proxy.h"
+
+#include <gtest/gtest.h>
+
+#include "embedder/embedder.h"
+
+namespace ferrowind::embedder {
+namespace {
+
+TEST(ProxyTest, ExternalTextureFrameFillsOnlyTheTextureFields) {
+  FlutterEngine engine;
+  FlutterEngine* box = &engine;
+  std::optional<FlutterOpenGLTexture> frame;
+  int64_t gotId = 0;
+  size_t gotWidth = 0, gotHeight = 0;
+  engine.GLExternalTextureFrameCallback = [&](int64_t id, size_t w, size_t h) {
+    gotId = id, gotWidth = w, gotHeight = h;
+    return frame;
+  };
+  int userData = 0;
+  auto destroy = [](void*) {};
+  const ::FlutterOpenGLTexture sentinel{11, 22, 33, &userData, destroy};
+
+  ::FlutterOpenGLTexture out = sentinel;
+  EXPECT_FALSE(proxy_gl_external_texture_frame_callback(&box, 7, 640, 480, &out));
+  EXPECT_EQ((std::tuple{out.target, out.name, out.format}), (std::tuple{11u, 22u, 33u}));
+  EXPECT_EQ((std::tuple{gotId, gotWidth, gotHeight}), (std::tuple{int64_t{7}, size_t{640}, size_t{480}}));
+
+  frame = FlutterOpenGLTexture{0x0DE1, 5, 0x8058};
+  EXPECT_TRUE(proxy_gl_external_texture_frame_callback(&box, 7, 640, 480, &out));
+  EXPECT_EQ((std::tuple{out.target, out.name, out.format}), (std::tuple{0x0DE1u, 5u, 0x8058u}));
+  EXPECT_EQ(out.user_data, &userData);
+  EXPECT_EQ(out.destruction_callback, sentinel.destruction_callback);
+}
+
+TEST(ProxyTest, EntryPointsForwardThroughTheBox) {
+  FlutterEngine engine;
+  FlutterEngine* box = &engine;
+  engine.GLFboCallback = [] { return -1; };
+  engine.GLMakeCurrent = [] { return true; };
+  engine.GLClearCurrent = [] { return false; };
+  std::string asked;
+  int symbol = 0;
+  engine.GLProcResolver = [&](const std::string& name) -> void* {
+    asked = name;
+    return &symbol;
+  };
+  FlutterTask posted{};
+  uint64_t target = 0;
+  engine.TaskRunnerPostTask = [&](FlutterTask t, uint64_t when) { posted = t, target = when; };
+
+  EXPECT_EQ(proxy_fbo_callback(&box), 0xffffffffu);  // same bits
+  EXPECT_TRUE(proxy_make_current(&box));
+  EXPECT_FALSE(proxy_clear_current(&box));
+  EXPECT_EQ(proxy_gl_proc_resolver(&box, "glClear"), &symbol);
+  EXPECT_EQ(asked, "glClear");
+  proxy_post_task_callback(FlutterTask{reinterpret_cast<FlutterTaskRunner>(0x40), 9}, 1234, &box);
+  EXPECT_EQ(posted.task, 9u);
+  EXPECT_EQ(target, 1234u);
+}
+
+TEST(ProxyTest, UnsetFieldsAnswerNegativelyInsteadOfCrashing) {
+  FlutterEngine engine;
+  FlutterEngine* box = &engine;
+  ::FlutterOpenGLTexture out{};
+  EXPECT_FALSE(proxy_make_current(&box));
+  EXPECT_FALSE(proxy_runs_task_on_current_thread_callback(&box));
+  EXPECT_EQ(proxy_fbo_callback(&box), 0u);
+  EXPECT_EQ(proxy_gl_proc_resolver(&box, "glClear"), nullptr);
+  EXPECT_FALSE(proxy_gl_external_texture_frame_callback(&box, 1, 1, 1, &out));
+  proxy_post_task_callback(FlutterTask{}, 0, &box);
+  FlutterPlatformMessage m{sizeof(FlutterPlatformMessage), "c", nullptr, 0, nullptr};
+  proxy_platform_message_callback(&m, &box);
+}
+
+TEST(ProxyTest, PlatformMessageIsCopiedOut) {
+  FlutterEngine engine;
+  FlutterEngine* box = &engine;
+  std::shared_ptr<PlatformMessage> got;
+  engine.PlatfromMessage = [&](std::shared_ptr<PlatformMessage> m) { got = std::move(m); };
+  uint8_t bytes[] = {1, 2, 3};
+  std::string channel = "flutter/platform";
+  auto* handle = reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(0x5550);
+  FlutterPlatformMessage m{sizeof(FlutterPlatformMessage), channel.c_str(), bytes, 3, handle};
+  proxy_platform_message_callback(&m, &box);
+  channel = "overwritten";
+  bytes[0] = 9;  // the engine's buffers are not used after the call
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->Channel, "flutter/platform");
+  EXPECT_EQ(got->Message, (internal::Bytes{1, 2, 3}));
+  EXPECT_EQ(got->ResponseHandle, 0x5550u);
+
+  FlutterPlatformMessage empty{sizeof(FlutterPlatformMessage), "c", nullptr, 0, nullptr};
+  proxy_platform_message_callback(&empty, &box);
+  EXPECT_TRUE(got->Message.empty());
+  EXPECT_FALSE(got->ExpectsResponse());
+}
+
+}  // namespace
+}  // namespace ferrowind::embedder
