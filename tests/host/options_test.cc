@@ -1,0 +1,153 @@
+// The entry point's option list, how options combine, and the start-time validation of the
+// initial window size.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cmd/options.h"
+#include "src/application.h"
+#include "src/plugin_interfaces.h"
+
+namespace ferrowind {
+namespace {
+
+class NamedPlugin : public Plugin {
+ public:
+  explicit NamedPlugin(std::string name) : name(std::move(name)) {}
+  std::string TypeName() const override { return name; }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger&) override { return {}; }
+
+ private:
+  std::string name;
+};
+
+std::vector<std::string> typeNames(const config& c) {
+  std::vector<std::string> names;
+  for (Plugin* p : c.plugins) names.push_back(p->TypeName());
+  return names;
+}
+
+TEST(EntryOptions, FinalConfigurationOfTheApplication) {
+  std::vector<Option> opts = cmd::options();
+  opts.push_back(OptionVMArguments(cmd::splitVMArguments("--disable-dart-asserts;--disable-observatory")));
+  opts.push_back(WindowIcon([] { return internal::Expected<std::vector<Image>>(std::vector<Image>{}); }));
+  auto app = NewApplication(std::move(opts));
+  const config& c = app->config;
+
+  EXPECT_EQ(typeNames(c), (std::vector<std::string>{
+                              "*file_picker.FilePickerPlugin",
+                              "*image_picker.ImagePickerPlugin",
+                              "*shared_preferences.SharedPreferencesPlugin",
+                              "*url_launcher.UrlLauncherPlugin",
+                              "*flutter.navigationPlugin",
+                              "*flutter.platformPlugin",
+                              "*flutter.textinputPlugin",
+                              "*flutter.lifecyclePlugin",
+                              "*flutter.keyeventPlugin",
+                              "*flutter.accessibilityPlugin",
+                          }));
+  EXPECT_EQ(c.windowInitialDimensions.width, 1366);
+  EXPECT_EQ(c.windowInitialDimensions.height, 768);
+  EXPECT_EQ(c.vmArguments,
+            (std::vector<std::string>{"", "--disable-dart-asserts", "--disable-observatory"}));
+  EXPECT_TRUE(static_cast<bool>(c.windowIconProvider));
+  // Everything else keeps its default.
+  EXPECT_EQ(c.windowInitialLocation.xpos, 0);
+  EXPECT_EQ(c.windowDimensionLimits.minWidth, 0);
+  EXPECT_EQ(c.windowMode, windowMode::Decorated);
+  EXPECT_EQ(c.forcePixelRatio, 0.0);
+  EXPECT_EQ(c.scrollAmount, 100.0);
+  EXPECT_EQ(c.keyboardLayout.Cut, 88);
+  EXPECT_EQ(c.keyboardLayout.Copy, 67);
+  EXPECT_EQ(c.keyboardLayout.Paste, 86);
+  EXPECT_EQ(c.keyboardLayout.SelectAll, 65);
+  EXPECT_TRUE(c.flutterAssetsPath.empty());
+  EXPECT_TRUE(c.icuDataPath.empty());
+}
+
+TEST(EntryOptions, PreferencesRecordNamesItsStore) {
+  std::vector<Option> opts;
+  cmd::importSharedPreferencesPlugin(opts);
+  config c = defaultApplicationConfig;
+  for (auto& o : opts) o(c);
+  ASSERT_EQ(c.plugins.size(), 1u);
+  EXPECT_EQ(c.plugins[0]->TypeName(), "*shared_preferences.SharedPreferencesPlugin");
+}
+
+TEST(Options, LaterOptionsOverrideAndPluginsAccumulate) {
+  NamedPlugin a("*test.A"), b("*test.B");
+  auto app = NewApplication({
+      WindowInitialDimensions(10, 20),
+      OptionVMArguments({"x", "y"}),
+      AddPlugin(&a),
+      WindowInitialDimensions(30, 40),
+      OptionVMArguments({"z"}),
+      AddPlugin(&b),
+  });
+  const config& c = app->config;
+  EXPECT_EQ(c.windowInitialDimensions.width, 30);
+  EXPECT_EQ(c.windowInitialDimensions.height, 40);
+  EXPECT_EQ(c.vmArguments, (std::vector<std::string>{"", "z"}));
+  auto names = typeNames(c);
+  ASSERT_EQ(names.size(), 8u);
+  EXPECT_EQ(names[0], "*test.A");
+  EXPECT_EQ(names[1], "*test.B");
+  EXPECT_EQ(names[2], "*flutter.navigationPlugin");
+  // The default record itself is never changed by building an application.
+  EXPECT_EQ(defaultApplicationConfig.windowInitialDimensions.width, 800);
+  EXPECT_TRUE(defaultApplicationConfig.plugins.empty());
+}
+
+TEST(VMArguments, SplitKeepsEmptyPieces) {
+  struct Case {
+    const char* setting;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"--disable-dart-asserts;--disable-observatory",
+       {"--disable-dart-asserts", "--disable-observatory"}},
+      {"", {""}},
+      {";;", {"", "", ""}},
+      {"a;", {"a", ""}},
+      {";a", {"", "a"}},
+      {"--one", {"--one"}},
+  };
+  for (const auto& tc : cases) {
+    EXPECT_EQ(cmd::splitVMArguments(tc.setting), tc.pieces) << "setting \"" << tc.setting << "\"";
+  }
+  // An empty setting still gives the program-name place plus one empty argument.
+  config c = defaultApplicationConfig;
+  OptionVMArguments(cmd::splitVMArguments(""))(c);
+  EXPECT_EQ(c.vmArguments, (std::vector<std::string>{"", ""}));
+}
+
+TEST(WindowInitialDimensionsDeathTest, InvalidSizeEndsTheProcessAtCreation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    int64_t width, height;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, 768, "ferrowind: invalid initial value for width, must be 1 or greater\\.\n"},
+      {1366, 0, "ferrowind: invalid initial value for height, must be 1 or greater\\.\n"},
+      {0, 0, "ferrowind: invalid initial value for width, must be 1 or greater\\.\n"},
+      {-5, 10, "ferrowind: invalid initial value for width, must be 1 or greater\\.\n"},
+  };
+  for (const auto& tc : cases) {
+    // The message goes to standard output; route it to standard error for the matcher.
+    EXPECT_EXIT(
+        {
+          std::fflush(stdout);
+          dup2(2, 1);
+          WindowInitialDimensions(tc.width, tc.height);
+        },
+        testing::ExitedWithCode(1), tc.message)
+        << tc.width << " x " << tc.height;
+  }
+  EXPECT_NO_FATAL_FAILURE(WindowInitialDimensions(1, 1));
+}
+
+}  // namespace
+}  // namespace ferrowind
