@@ -1,0 +1,186 @@
+"""Runs the real bundle in a window of the current X display and watches what a user and the
+engine see: standard output, the exit status, the window (title, size, icon) and the stand-in
+engine's transcript.
+
+The tests run inside scripts/with-display, which provides a private display and a window
+manager; FERROWIND_BUNDLE names the bundle directory.
+
+    with Host(scenario="send flutter/x text:hi\\nawait\\n") as host:
+        host.wait_event("reply")
+        wid = host.window()
+        host.close()
+        assert host.wait() == 0
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+BUNDLE = os.environ.get("FERROWIND_BUNDLE", "")
+TITLE = "Loading.."
+
+# Environment variables that would make a run depend on the machine it runs on.
+_LOCALE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+_STANDIN_VARIABLES = ("STANDIN_ENGINE_SCENARIO", "STANDIN_ENGINE_TRANSCRIPT",
+                      "STANDIN_ENGINE_RUN_RESULT", "STANDIN_ENGINE_AOT")
+
+
+def _poll(what, predicate, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(0.05)
+
+
+def copy_bundle(into):
+    """A private copy of the bundle in the directory `into` (for runs that change files)."""
+    target = os.path.join(into, "bundle")
+    shutil.copytree(BUNDLE, target, symlinks=True)
+    return target
+
+
+class Host:
+    """One run of the host executable with a scenario and a transcript of its own."""
+
+    def __init__(self, scenario=None, env=None, bundle=None, executable=None, locale="en_US.UTF-8"):
+        self.tmp = tempfile.mkdtemp(prefix="ferrowind-e2e-")
+        self.bundle = bundle or BUNDLE
+        self.executable = executable or os.path.join(self.bundle, "ferrowind")
+        self.transcript_path = os.path.join(self.tmp, "transcript.jsonl")
+        environment = dict(os.environ)
+        for name in _LOCALE_VARIABLES + _STANDIN_VARIABLES:
+            environment.pop(name, None)
+        if locale is not None:
+            environment["LANG"] = locale
+        environment["STANDIN_ENGINE_TRANSCRIPT"] = self.transcript_path
+        if scenario is not None:
+            path = os.path.join(self.tmp, "scenario.txt")
+            with open(path, "w") as f:
+                f.write(scenario)
+            environment["STANDIN_ENGINE_SCENARIO"] = path
+        environment.update(env or {})
+        self.env = environment
+        self.proc = None
+        self._out = []
+        self._err = []
+        self._readers = []
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def start(self):
+        self.started_ns = time.monotonic_ns()
+        self.proc = subprocess.Popen([self.executable], cwd=self.tmp, env=self.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        for stream, sink in ((self.proc.stdout, self._out), (self.proc.stderr, self._err)):
+            t = threading.Thread(target=self._drain, args=(stream, sink), daemon=True)
+            t.start()
+            self._readers.append(t)
+        return self
+
+    @staticmethod
+    def _drain(stream, sink):
+        for chunk in iter(lambda: stream.read1(65536), b""):
+            sink.append(chunk)
+
+    def stop(self):
+        """Kills the host if it still runs (a failed test must not leave it behind)."""
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+        if self.proc is not None:
+            for t in self._readers:
+                t.join(timeout=5)
+            self._close_pipes()
+
+    def wait(self, timeout=20):
+        """The exit status, once the host has ended and its output has been read."""
+        status = self.proc.wait(timeout=timeout)
+        for t in self._readers:
+            t.join(timeout=5)
+        self._close_pipes()
+        return status
+
+    def _close_pipes(self):
+        for stream in (self.proc.stdout, self.proc.stderr):
+            if stream is not None and not any(t.is_alive() for t in self._readers):
+                stream.close()
+
+    @property
+    def stdout(self):
+        return b"".join(self._out).decode("utf-8", "replace")
+
+    @property
+    def stderr(self):
+        return b"".join(self._err).decode("utf-8", "replace")
+
+    def events(self, name=None):
+        """The transcript's records so far, optionally only those of one event."""
+        try:
+            with open(self.transcript_path) as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        records = []
+        for line in lines:
+            try:
+                records.append(json.loads(line))
+            except ValueError:
+                break  # a line still being written
+        if name is not None:
+            records = [r for r in records if r.get("event") == name]
+        return records
+
+    def wait_event(self, name, predicate=lambda r: True, timeout=10):
+        """The first record of event `name` that satisfies `predicate`."""
+        def find():
+            if self.proc.poll() is not None and not any(
+                    predicate(r) for r in self.events(name)):
+                raise AssertionError("host ended (status %s) before a %s event; stdout:\n%s"
+                                     % (self.proc.returncode, name, self.stdout))
+            return next((r for r in self.events(name) if predicate(r)), None)
+        return _poll("transcript event " + name, find, timeout)
+
+    def wait_output(self, text, timeout=10):
+        return _poll("output %r" % text, lambda: text in self.stdout, timeout)
+
+    def window(self, title=TITLE, timeout=10):
+        """The X window id of the host's visible window titled `title`."""
+        def find():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid),
+                                "--name", "^%s$" % title.replace(".", "\\.")],
+                               capture_output=True, text=True)
+            ids = r.stdout.split()
+            return int(ids[0]) if ids else None
+        return _poll("window %r" % title, find, timeout)
+
+    def close(self, title=TITLE):
+        """Asks the window manager to close the window, as a user clicking its close button."""
+        wid = self.window(title)
+        subprocess.run(["wmctrl", "-i", "-c", hex(wid)], check=True)
+
+
+def xprop(wid, *props):
+    return subprocess.run(["xprop", "-id", str(wid)] + list(props),
+                          capture_output=True, text=True, check=True).stdout
+
+
+def window_geometry(wid):
+    """(width, height) of the window's drawing area."""
+    out = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True, text=True,
+                         check=True).stdout
+    fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+    return int(fields["Width"]), int(fields["Height"])

@@ -1,0 +1,166 @@
+"""Start-up, run and shut-down of the real bundle as a user and the engine see them."""
+
+import os
+import stat
+import tempfile
+import unittest
+
+import harness
+from harness import Host
+
+
+class NormalRun(unittest.TestCase):
+    """One run through the whole life of the host with a scenario that exercises its edges."""
+
+    SCENARIO = "\n".join([
+        "# a channel nobody serves, then an external texture nobody registered",
+        "post test/unknown_channel text:hello",
+        "texture 99 64 64",
+        "sleep 100",
+    ]) + "\n"
+
+    def test_run_window_and_close(self):
+        with Host(scenario=self.SCENARIO, locale="de_DE.UTF-8") as host:
+            run = host.wait_event("run")
+            self.assertEqual(run["argv"], ["ferrowind", "--disable-dart-asserts",
+                                           "--disable-observatory"])
+            bundle = os.path.realpath(harness.BUNDLE)
+            self.assertEqual(run["assets_path"], os.path.join(bundle, "flutter_assets"))
+            self.assertEqual(run["icu_data_path"], os.path.join(bundle, "icudtl.dat"))
+            self.assertTrue(run["same_task_runner"])
+            self.assertEqual(run["result"], 0)
+
+            locales = host.wait_event("locales")["locales"]
+            self.assertEqual([(l["language_code"], l["country_code"], l["script_code"])
+                              for l in locales], [("de", "DE", "Latn")])
+
+            metrics = host.wait_event("window_metrics")
+            self.assertEqual((metrics["width"], metrics["height"]), (1366, 768))
+            self.assertEqual(metrics["pixel_ratio"], 1.0)
+
+            host.wait_event("resource_context")
+            self.assertEqual(host.events("resource_context")[0]["result"], True)
+
+            wid = host.window()
+            self.assertEqual(harness.window_geometry(wid), (1366, 768))
+            props = harness.xprop(wid, "_NET_WM_NAME", "_NET_WM_ICON")
+            self.assertIn('_NET_WM_NAME(UTF8_STRING) = "Loading.."', props)
+            self.assertIn("Icon (", props)  # the icon is set
+
+            host.wait_output("ferrowind: no handler found for channel test/unknown_channel\n")
+            texture = host.wait_event("texture")
+            self.assertEqual(texture["id"], 99)
+            self.assertFalse(texture["result"])
+            host.wait_output("ferrowind: no texture handler found for Texture ID: 99\n")
+
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            self.assertTrue(host.stdout.endswith("ferrowind: closing application\n"), host.stdout)
+            events = [r["event"] for r in host.events()]
+            self.assertEqual(events[-2:], ["shutdown", "task_stats"])
+            self.assertEqual(host.events("violation"), [])
+
+
+class Locale(unittest.TestCase):
+    """The locale the engine receives for the user's environment."""
+
+    CASES = [
+        ("de_DE.UTF-8", ("de", "DE", "Latn"), False),
+        ("zh_TW.UTF-8", ("zh", "TW", "Hant"), False),
+        ("C", ("en", "US", "Latn"), True),
+    ]
+
+    def test_locales(self):
+        for lang, codes, fails in self.CASES:
+            with self.subTest(LANG=lang), Host(scenario="", locale=lang) as host:
+                locale = host.wait_event("locales")["locales"][0]
+                self.assertEqual((locale["language_code"], locale["country_code"],
+                                  locale["script_code"]), codes)
+                self.assertIsNone(locale["variant_code"])
+                failure = "ferrowind: failed to detect locale code: "
+                if fails:
+                    self.assertTrue(host.stdout.startswith(failure), host.stdout)
+                else:
+                    self.assertNotIn(failure, host.stdout)
+                host.close()
+                self.assertEqual(host.wait(), 0)
+
+
+class ErrorExits(unittest.TestCase):
+    """Start-up failures: the message on standard output and status 1."""
+
+    def test_icon_missing_or_not_png(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            bundle = harness.copy_bundle(tmp)
+            icon = os.path.join(bundle, "assets", "icon.png")
+            real = os.path.realpath(bundle)
+            cases = [
+                ("missing", None,
+                 "getting images from icon provider: failed to open assets/icon.png: open "
+                 + real + "/assets/icon.png: No such file or directory\n"),
+                ("not a png", b"GIF89a not a png at all",
+                 "getting images from icon provider: failed to decode image: png: "),
+            ]
+            for name, content, message in cases:
+                with self.subTest(name):
+                    if os.path.exists(icon):
+                        os.remove(icon)
+                    if content is not None:
+                        with open(icon, "wb") as f:
+                            f.write(content)
+                    with Host(scenario="", bundle=bundle) as host:
+                        self.assertEqual(host.wait(), 1)
+                        self.assertTrue(host.stdout.startswith(message), host.stdout)
+                        self.assertEqual(host.stdout.count("\n"), 1, host.stdout)
+                        self.assertEqual(host.events(), [])  # the engine never started
+
+    def test_engine_start_results(self):
+        cases = [
+            ("1", "ferrowind: engine.Run() returned result code 1 (invalid library version)\n"),
+            ("2", "ferrowind: engine.Run() returned result code 2 (invalid arguments)\n"),
+            ("3", "ferrowind: engine.Run() returned result code 3 (internal inconsistency)\n"),
+        ]
+        for result, message in cases:
+            with self.subTest(result=result), Host(
+                    scenario="", env={"STANDIN_ENGINE_RUN_RESULT": result}) as host:
+                self.assertEqual(host.wait(), 1)
+                self.assertEqual(host.stdout, message)
+                # Ended at once: no shutdown of the engine, no closing line.
+                self.assertEqual(host.events("shutdown"), [])
+
+    def test_ahead_of_time_library(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            bundle = harness.copy_bundle(tmp)
+            library = os.path.join(bundle, "libapp.so")
+            with self.subTest("missing"), Host(scenario="", bundle=bundle,
+                                               env={"STANDIN_ENGINE_AOT": "1"}) as host:
+                self.assertEqual(host.wait(), 1)
+                self.assertTrue(host.stdout.startswith(
+                    "Failed to find AOT snapshot file in " + library + ": "), host.stdout)
+                self.assertFalse(host.stdout.endswith("\n"), host.stdout)
+
+            with open(library, "wb") as f:
+                f.write(b"\x7fELF")
+            with self.subTest("present"), Host(scenario="", bundle=bundle,
+                                               env={"STANDIN_ENGINE_AOT": "1"}) as host:
+                run = host.wait_event("run")
+                self.assertEqual(run["argv"][-1], "--aot-shared-library-name=" + library)
+                host.close()
+                self.assertEqual(host.wait(), 0)
+
+
+class SymlinkedExecutable(unittest.TestCase):
+    def test_assets_beside_the_resolved_executable(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            link = os.path.join(tmp, "launcher")
+            os.symlink(os.path.join(os.path.realpath(harness.BUNDLE), "ferrowind"), link)
+            with Host(scenario="", executable=link) as host:
+                run = host.wait_event("run")
+                self.assertEqual(run["assets_path"],
+                                 os.path.join(os.path.realpath(harness.BUNDLE), "flutter_assets"))
+                host.close()
+                self.assertEqual(host.wait(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
