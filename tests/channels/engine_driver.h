@@ -5,15 +5,11 @@
 // turns (the longest wait of the host's event loop), and shuts the engine down when told to
 // stop. The stand-in plays the application from a scenario and records a transcript.
 //
-// Also: StdoutCapture, which redirects standard output (or error) into a file that can be
-// read while the capture lasts.
-//
 // Thread safety: construct, register handlers through `Messenger()`, `Start`, then read the
 // transcript and `Stop` from the test thread. `Messenger()` may be used from any thread.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -62,46 +58,6 @@ inline bool WaitUntil(const std::function<bool()>& done,
   }
   return true;
 }
-
-// Redirects a standard stream (file descriptor 1 or 2) into a file until destroyed.
-class StdoutCapture {
- public:
-  explicit StdoutCapture(int fd = STDOUT_FILENO) : fd(fd), path(MakeTempDir() / "captured") {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    saved = ::dup(fd);
-    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
-    ::dup2(file, fd);
-    ::close(file);
-  }
-  ~StdoutCapture() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::dup2(saved, fd);
-    ::close(saved);
-    std::filesystem::remove_all(path.parent_path());
-  }
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-  std::string Text() const {
-    std::fflush(stdout);
-    return ReadFile(path);
-  }
-
-  // Number of times `line` occurs in the output.
-  size_t Count(const std::string& line) const {
-    const std::string text = Text();
-    size_t n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++n;
-    return n;
-  }
-
- private:
-  const int fd;
-  const std::filesystem::path path;
-  int saved = -1;
-};
 
 class EngineDriver {
  public:
