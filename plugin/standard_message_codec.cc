@@ -416,7 +416,8 @@ Expected<ChannelMap> StandardMessageCodec::readMap(ReadBuffer& buffer, size_t or
     if (!key) return Fail(std::move(key.error()));
     auto value = readValueAligned(buffer, origin);
     if (!value) return Fail(std::move(value.error()));
-    map.insert_or_assign(std::move(*key), std::move(*value));
+    // Maps written by this codec arrive in key order, so the end is usually the right place.
+    map.insert_or_assign(map.end(), std::move(*key), std::move(*value));
   }
   return map;
 }

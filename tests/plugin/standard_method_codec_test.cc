@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/error.h"
@@ -201,6 +202,25 @@ TEST(StandardMethodCodec, EveryPrefixFails) {
       }
     }
   }
+}
+
+// One codec value shared by several threads at once, as channels share theirs.
+TEST(StandardMethodCodec, SharedAcrossThreads) {
+  const StandardMethodCodec codec;
+  std::vector<std::thread> threads;
+  std::vector<int> good(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&codec, &good, t] {
+      for (int i = 0; i < 500; ++i) {
+        MethodCall call{"m" + std::to_string(t), ChannelList{int32_t{i}, 0.5 * i}};
+        auto bytes = codec.EncodeMethodCall(call);
+        auto back = bytes ? codec.DecodeMethodCall(*bytes) : Expected<MethodCall>();
+        if (back && *back == call) ++good[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(good, std::vector<int>(4, 500));
 }
 
 }  // namespace
