@@ -10,6 +10,29 @@
 // records and one line on stderr each; the engine answers kInvalidArguments where a call was
 // refused and never crashes the host.
 //
+// Rule names of `violation` records:
+//   run-task-wrong-thread   FlutterEngineRunTask where runs_task_on_current_thread is false
+//                           (refused; the task stays pending)
+//   run-task-unknown        a task (or runner) the engine never posted
+//   run-task-twice          a task that has already run
+//   response-wrong-thread   a response off the platform thread (still taken as the reply)
+//   response-unknown-handle a response with a handle the engine never gave the host
+//   response-twice          a second response for one handle
+//   call-after-shutdown     any call with the handle after FlutterEngineShutdown; recorded
+//                           after task_stats, the only records that may follow it
+//   release-unknown-handle  releasing a handle never created or already released
+//   message-unknown-handle  a host message carrying such a handle
+//   pointer-timestamp-future / pointer-timestamp-stale
+//                           a pointer timestamp after the engine clock, or more than 1 s
+//                           before it
+//   message-null-channel    a platform message (or message record) without a channel
+//   message-null-data       a message or response with a non-zero size and null data
+//   gl-callback-failed      make_current, present or clear_current answered false
+//   reply-timeout           `await` still missing a reply after 5 s (the scenario goes on)
+//   bad-scenario            the scenario file does not parse (see below)
+// A handle that no FlutterEngineRun produced is refused with a stderr line
+// ("unknown-engine") only: there is no transcript to write to.
+//
 // Scenario and argument errors surface at start: FlutterEngineRun writes one line on stderr
 // ("standin: FlutterEngineRun: ..."), a `violation` record with rule "bad-scenario" for a
 // scenario that does not parse, and a `run` record with result 2, and returns
