@@ -98,6 +98,8 @@ class PointerInput(unittest.TestCase):
         self.host.wait_event("pointer", lambda r: r["phase"] == ADD and
                              sum(e["phase"] == ADD for e in self.pointer_events()) == 2)
         self.assertEqual(self.host.events("violation"), [])
+        self.host.close()
+        self.assertEqual(self.host.wait(), 0, self.host.stdout + self.host.stderr)
 
 
 if __name__ == "__main__":

@@ -103,6 +103,8 @@ class MoveRefresh(unittest.TestCase):
             self.assertEqual((after[0]["width"], after[0]["height"], after[0]["pixel_ratio"]),
                              (1366, 768, 1.0))
             self.assertEqual(host.events("violation"), [])
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
 
 
 if __name__ == "__main__":
