@@ -83,12 +83,13 @@ internal::Expected<internal::Bytes> messenger::SendWithReply(const std::string& 
   auto slot = std::make_shared<replySlot>();
   // Declared before the handle's releaser so that it ends after the handle is released.
   embedder::DataCallback callback{[slot](internal::Bytes reply) {
-    {
-      std::lock_guard lock(slot->mu);
-      if (slot->reply) return;
-      slot->reply = std::move(reply);
-    }
-    slot->arrived.notify_one();
+    // The waiter may return, and destroy this callback, as soon as the lock is released:
+    // keep the slot alive through a local reference and notify under the lock.
+    const std::shared_ptr<replySlot> target = slot;
+    std::lock_guard lock(target->mu);
+    if (target->reply) return;
+    target->reply = std::move(reply);
+    target->arrived.notify_one();
   }};
 
   auto handle = engine->CreatePlatformMessageResponseHandle(&callback);

@@ -75,22 +75,17 @@ class EngineDriver {
     engine->GLMakeCurrent = engine->GLClearCurrent = engine->GLPresent = [] { return true; };
     engine->GLMakeResourceCurrent = [] { return false; };
     engine->GLFboCallback = [] { return 0; };
-    engine->TaskRunnerRunOnCurrentThread = [this] {
-      std::lock_guard lock(mu);
-      return std::this_thread::get_id() == loopThreadId;
-    };
-    engine->TaskRunnerPostTask = [this](FlutterTask task, uint64_t) {
-      {
-        std::lock_guard lock(mu);
-        tasks.push_back(task);
-      }
-      turn.notify_one();
+    engine->TaskRunnerRunOnCurrentThread = [this] { return std::this_thread::get_id() == LoopThreadId(); };
+    engine->TaskRunnerPostTask = [state = state](FlutterTask task, uint64_t) {
+      std::lock_guard lock(state->mu);
+      state->tasks.push_back(task);
+      state->turn.notify_one();
     };
     engine->PlatfromMessage = [this](std::shared_ptr<embedder::PlatformMessage> message) {
       messenger_->handlePlatformMessage(std::move(message));
     };
     std::function<void()> wake;
-    if (wakeOnReply) wake = [this] { Wake(); };
+    if (wakeOnReply) wake = [state = state] { state->Wake(); };
     messenger_ = newMessenger(engine.get(), std::move(wake));
   }
 
@@ -117,25 +112,17 @@ class EngineDriver {
   // Shuts the engine down on the loop thread and ends the loop. Idempotent.
   void Stop() {
     {
-      std::lock_guard lock(mu);
-      stopping = true;
+      std::lock_guard lock(state->mu);
+      state->stopping = true;
+      state->turn.notify_one();
     }
-    turn.notify_one();
     if (loop.joinable()) loop.join();
   }
 
   // The loop thread's id (the "main thread" of these tests).
-  std::thread::id LoopThreadId() {
-    std::lock_guard lock(mu);
-    return loopThreadId;
-  }
-
-  void Wake() {
-    {
-      std::lock_guard lock(mu);
-      woken = true;
-    }
-    turn.notify_one();
+  std::thread::id LoopThreadId() const {
+    std::lock_guard lock(state->mu);
+    return state->loopThreadId;
   }
 
   std::filesystem::path transcriptPath() const { return dir / "transcript.jsonl"; }
@@ -167,8 +154,8 @@ class EngineDriver {
  private:
   void runLoop(std::promise<embedder::Result>& started) {
     {
-      std::lock_guard lock(mu);
-      loopThreadId = std::this_thread::get_id();
+      std::lock_guard lock(state->mu);
+      state->loopThreadId = std::this_thread::get_id();
     }
     const embedder::Result result = engine->Run(&box, {});
     started.set_value(result);
@@ -177,12 +164,12 @@ class EngineDriver {
       std::deque<FlutterTask> due;
       bool stop;
       {
-        std::unique_lock lock(mu);
-        turn.wait_for(lock, std::chrono::milliseconds(25),
-                      [&] { return stopping || woken || !tasks.empty(); });
-        woken = false;
-        stop = stopping;
-        due.swap(tasks);
+        std::unique_lock lock(state->mu);
+        state->turn.wait_for(lock, std::chrono::milliseconds(25),
+                             [&] { return state->stopping || state->woken || !state->tasks.empty(); });
+        state->woken = false;
+        stop = state->stopping;
+        due.swap(state->tasks);
       }
       // The stand-in posts every task due at once, so every queued task is due.
       for (const FlutterTask& task : due) engine->RunTask(task);
@@ -197,12 +184,23 @@ class EngineDriver {
   embedder::FlutterEngine* box = nullptr;  // the engine-pointer box; set before Run
   std::unique_ptr<ferrowind::messenger> messenger_;
 
-  std::mutex mu;
-  std::condition_variable turn;
-  std::deque<FlutterTask> tasks;  // guarded by mu
-  bool woken = false;             // guarded by mu
-  bool stopping = false;          // guarded by mu
-  std::thread::id loopThreadId;   // guarded by mu
+  // What the loop waits on. Shared with the engine's post-task callback and the Tasker's
+  // wake-up, which a reply thread may still call after the driver is gone.
+  struct loopState {
+    std::mutex mu;
+    std::condition_variable turn;
+    std::deque<FlutterTask> tasks;  // guarded by mu
+    bool woken = false;             // guarded by mu
+    bool stopping = false;          // guarded by mu
+    std::thread::id loopThreadId;   // guarded by mu
+
+    void Wake() {
+      std::lock_guard lock(mu);
+      woken = true;
+      turn.notify_one();
+    }
+  };
+  const std::shared_ptr<loopState> state = std::make_shared<loopState>();
   std::thread loop;
 };
 
