@@ -414,6 +414,10 @@ void Engine::Handle(const InboxItem& item) {
         std::lock_guard<std::mutex> lock(mu_);
         render = scenario_done_ || !scenario_;
       }
+      if (!scenario_ && !demo_named_window_) {
+        demo_named_window_ = true;
+        DemoNameWindow();
+      }
       if (render) PostFrame(std::nullopt);
       return;
     }
@@ -486,8 +490,11 @@ void Engine::RunStep(const Step& step) {
   }
 }
 
-void Engine::DemoStart() {
-  // The application names its window, as a real one does at start.
+void Engine::DemoStart() { PostFrame(std::nullopt); }
+
+void Engine::DemoNameWindow() {
+  // The host sends window metrics once its channels are ready, so the application names its
+  // window then, as a real one does once it is up.
   static constexpr std::string_view kTitle =
       R"({"method":"SystemChrome.setApplicationSwitcherDescription",)"
       R"("args":{"label":"Ferrowind demo","primaryColor":4282549748}})";
@@ -497,7 +504,6 @@ void Engine::DemoStart() {
     seq = ++next_seq_;
   }
   PostAppMessage("flutter/platform", internal::Bytes(kTitle.begin(), kTitle.end()), seq);
-  PostFrame(std::nullopt);
 }
 
 void Engine::PostAppMessage(const std::string& channel, internal::Bytes payload, int seq) {

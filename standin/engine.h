@@ -153,6 +153,7 @@ class Engine {
   void RunScenario();
   void RunStep(const Step& step);
   void DemoStart();
+  void DemoNameWindow();
 
   // Waits until `done` (evaluated under mu_) holds, the deadline passes or the engine stops,
   // handling inbox items meanwhile. True when `done` held.
@@ -199,6 +200,7 @@ class Engine {
   size_t viewport_width_ = 0, viewport_height_ = 0;      // guarded by mu_
   uint64_t frames_ = 0;                                  // guarded by mu_
   DemoApp demo_;                                         // guarded by mu_
+  bool demo_named_window_ = false;  // application thread only
 
   std::mutex render_mu_;
   GlCanvas canvas_;  // guarded by render_mu_
