@@ -97,7 +97,8 @@ internal::Expected<GLFWwindow*> createResourceWindow(GLFWwindow* window) {
   glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWwindow* resource = glfwCreateWindow(1, 1, "", nullptr, window);
-  if (resource == nullptr) return internal::Wrapped("error creating the resource window", glfwFailure());
+  if (resource == nullptr)
+    return internal::Wrapped("error creating the resource window", glfwFailure());
   glfwDefaultWindowHints();
   return resource;
 }
@@ -195,7 +196,8 @@ internal::Expected<void> Application::Run() {
       if (image.width <= 0 || image.height <= 0 ||
           image.pixels.size() / 4 / static_cast<size_t>(image.width) <
               static_cast<size_t>(image.height)) {
-        return internal::Fail("getting images from icon provider: image pixels do not match its size");
+        return internal::Fail(
+            "getting images from icon provider: image pixels do not match its size");
       }
       icons.push_back(GLFWimage{image.width, image.height, image.pixels.data()});
     }
@@ -217,9 +219,11 @@ internal::Expected<void> Application::Run() {
                            [eng](const FlutterTask& task) { return eng->RunTask(task); });
 
   auto execPath = internal::ExecPath();
-  if (!execPath) return internal::Wrapped("failed to resolve path for executable", execPath.error());
+  if (!execPath)
+    return internal::Wrapped("failed to resolve path for executable", execPath.error());
   const std::string execDir = internal::DirOf(*execPath);
-  eng->AssetsPath = config.flutterAssetsPath.empty() ? execDir + "/flutter_assets" : config.flutterAssetsPath;
+  eng->AssetsPath =
+      config.flutterAssetsPath.empty() ? execDir + "/flutter_assets" : config.flutterAssetsPath;
   eng->IcuDataPath = config.icuDataPath.empty() ? execDir + "/icudtl.dat" : config.icuDataPath;
 
   GLFWwindow* const mainWindow = window;
@@ -253,7 +257,9 @@ internal::Expected<void> Application::Run() {
   };
   EventLoop* loop = eventLoop.get();
   eng->TaskRunnerRunOnCurrentThread = [loop] { return loop->RunOnCurrentThread(); };
-  eng->TaskRunnerPostTask = [loop](FlutterTask task, uint64_t target) { loop->PostTask(task, target); };
+  eng->TaskRunnerPostTask = [loop](FlutterTask task, uint64_t target) {
+    loop->PostTask(task, target);
+  };
   messenger* msgr = hostMessenger.get();
   eng->PlatfromMessage = [msgr](std::shared_ptr<embedder::PlatformMessage> message) {
     msgr->handlePlatformMessage(std::move(message));

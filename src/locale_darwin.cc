@@ -26,7 +26,8 @@ internal::Expected<std::vector<std::string>> parseAppleLanguages(std::string_vie
     auto comma = body.find(',');
     std::string_view item = body.substr(0, comma);
     body = comma == std::string_view::npos ? std::string_view{} : body.substr(comma + 1);
-    while (!item.empty() && std::strchr(" \t\r\n\"", item.front()) != nullptr) item.remove_prefix(1);
+    while (!item.empty() && std::strchr(" \t\r\n\"", item.front()) != nullptr)
+      item.remove_prefix(1);
     while (!item.empty() && std::strchr(" \t\r\n\"", item.back()) != nullptr) item.remove_suffix(1);
     std::string tag(item);
     for (char& c : tag) {

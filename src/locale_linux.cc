@@ -9,8 +9,9 @@ namespace ferrowind {
 namespace {
 
 bool allOf(std::string_view s, int (*pred)(int)) {
-  return std::all_of(s.begin(), s.end(),
-                     [pred](char c) { return (static_cast<unsigned char>(c) < 0x80) && pred(static_cast<unsigned char>(c)); });
+  return std::all_of(s.begin(), s.end(), [pred](char c) {
+    return (static_cast<unsigned char>(c) < 0x80) && pred(static_cast<unsigned char>(c));
+  });
 }
 
 // glibc's script modifiers; currency and collation modifiers (@euro, @stroke) say nothing
@@ -44,11 +45,13 @@ std::optional<std::string> posixLocaleToTag(std::string_view name) {
                   (region.size() == 3 && allOf(region, std::isdigit));
   if (!regionOk) return std::nullopt;
   std::string tag;
-  for (char c : language) tag.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (char c : language)
+    tag.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   if (std::string script = scriptOfModifier(modifier); !script.empty()) tag += "-" + script;
   if (!region.empty()) {
     tag.push_back('-');
-    for (char c : region) tag.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    for (char c : region)
+      tag.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   return tag;
 }
@@ -75,7 +78,8 @@ internal::Expected<std::vector<std::string>> detectLinuxLocales(const EnvLookup&
       break;
     }
   }
-  if (tags.empty()) return internal::Fail("no locale found in LANGUAGE, LC_ALL, LC_MESSAGES or LANG");
+  if (tags.empty())
+    return internal::Fail("no locale found in LANGUAGE, LC_ALL, LC_MESSAGES or LANG");
   return tags;
 }
 

@@ -29,8 +29,7 @@ internal::Expected<void> initPlugins(const std::vector<Plugin*>& plugins,
     }
     if (auto* t = dynamic_cast<PluginTexture*>(p)) {
       if (auto r = t->InitPluginTexture(registry); !r) {
-        return internal::Wrapped("failed to initialize texture plugin " + p->TypeName(),
-                                 r.error());
+        return internal::Wrapped("failed to initialize texture plugin " + p->TypeName(), r.error());
       }
     }
   }

@@ -23,9 +23,8 @@ std::unique_ptr<TextureRegistry> newTextureRegistry(embedder::FlutterEngine* eng
                                                     GLFWwindow* window) {
   TextureRegistry::GLContext ctx{
       .makeCurrent = [window] { glfwMakeContextCurrent(window); },
-      .getProcAddress = [](const char* name) {
-        return reinterpret_cast<void*>(glfwGetProcAddress(name));
-      },
+      .getProcAddress =
+          [](const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); },
   };
   return std::make_unique<TextureRegistry>(engine, window, std::move(ctx));
 }
@@ -78,7 +77,8 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
   if (context.makeCurrent) context.makeCurrent();
   if (record->texture == 0) glapi::CreateTexture(glFunctions, &record->texture);
   glapi::BindTexture(glFunctions, record->texture);
-  glapi::TexImage(glFunctions, static_cast<int32_t>(w), static_cast<int32_t>(h), glapi::Ptr(buffer->Pix));
+  glapi::TexImage(glFunctions, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                  glapi::Ptr(buffer->Pix));
   return embedder::FlutterOpenGLTexture{
       .Target = glapi::kTexture2D, .Name = record->texture, .Format = glapi::kRGBA8};
 }
@@ -137,7 +137,8 @@ internal::Expected<void> TextureRegistry::UnregisterTexture(int64_t id) {
       channels.erase(it);
     }
   }
-  if (!record) return internal::Fail("no texture handler found for Texture ID: " + std::to_string(id));
+  if (!record)
+    return internal::Fail("no texture handler found for Texture ID: " + std::to_string(id));
   embedder::Result result = 0;
   onMainThread([&] {
     if (engine != nullptr) result = engine->UnregisterExternalTexture(id);

@@ -51,8 +51,8 @@ class TextureRegistry {
  public:
   // How the registry reaches the OpenGL context its textures live in.
   struct GLContext {
-    std::function<void()> makeCurrent;                        // make it current here
-    std::function<void*(const char* name)> getProcAddress;    // look up an entry point
+    std::function<void()> makeCurrent;                      // make it current here
+    std::function<void*(const char* name)> getProcAddress;  // look up an entry point
   };
 
   // `engine` is shared, not owned, and may be null where no texture is ever registered.
@@ -62,7 +62,7 @@ class TextureRegistry {
 
   // The engine's frame request: the texture to draw for `id`, or nothing.
   std::optional<embedder::FlutterOpenGLTexture> handleExternalTexture(int64_t id, size_t width,
-                                                                     size_t height);
+                                                                      size_t height);
 
   // Allocates an id, enters `handle` for it and tells the engine. Any thread.
   internal::Expected<int64_t> NewTexture(ExternalTextureHanlderFunc handle);

@@ -37,8 +37,8 @@ void captureStartup(int argc, char** argv, char**) {
 
 // glibc calls .init_array entries with argc, argv and envp before main runs, so the values
 // are those of the moment the process started.
-[[gnu::used, gnu::section(".init_array")]] void (*captureStartupEntry)(int, char**, char**) =
-    &captureStartup;
+[[gnu::used, gnu::section(".init_array")]] void (*captureStartupEntry)(int, char**,
+                                                                       char**) = &captureStartup;
 
 std::mutex execPathMutex;
 std::string execPath;  // guarded by execPathMutex; empty until ExecPath succeeds
@@ -56,9 +56,8 @@ Expected<std::string> AbsoluteStartupPath(const std::string& startupPath,
 }
 
 Expected<std::string> StartupPath() {
-  Expected<std::string> cwd = startupCwdErrno == 0
-                                  ? Expected<std::string>(startupCwdValue)
-                                  : Fail("getwd: " + errnoText(startupCwdErrno));
+  Expected<std::string> cwd = startupCwdErrno == 0 ? Expected<std::string>(startupCwdValue)
+                                                   : Fail("getwd: " + errnoText(startupCwdErrno));
   return AbsoluteStartupPath(startupPathValue, cwd);
 }
 

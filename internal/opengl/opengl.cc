@@ -24,11 +24,16 @@ Expected<Functions> Init(const std::function<void*(const char* name)>& getProcAd
   if (!getProcAddress) return Fail("no OpenGL procedure lookup");
   Functions gl;
   const char* missing = nullptr;
-  if (!load(getProcAddress, "glGenTextures", gl.GenTextures)) missing = "glGenTextures";
-  else if (!load(getProcAddress, "glDeleteTextures", gl.DeleteTextures)) missing = "glDeleteTextures";
-  else if (!load(getProcAddress, "glBindTexture", gl.BindTexture)) missing = "glBindTexture";
-  else if (!load(getProcAddress, "glTexParameteri", gl.TexParameteri)) missing = "glTexParameteri";
-  else if (!load(getProcAddress, "glTexImage2D", gl.TexImage2D)) missing = "glTexImage2D";
+  if (!load(getProcAddress, "glGenTextures", gl.GenTextures))
+    missing = "glGenTextures";
+  else if (!load(getProcAddress, "glDeleteTextures", gl.DeleteTextures))
+    missing = "glDeleteTextures";
+  else if (!load(getProcAddress, "glBindTexture", gl.BindTexture))
+    missing = "glBindTexture";
+  else if (!load(getProcAddress, "glTexParameteri", gl.TexParameteri))
+    missing = "glTexParameteri";
+  else if (!load(getProcAddress, "glTexImage2D", gl.TexImage2D))
+    missing = "glTexImage2D";
   if (missing != nullptr) return Fail(std::string("OpenGL function ") + missing + " not found");
   return gl;
 }
@@ -45,8 +50,8 @@ void CreateTexture(const Functions& gl, GLuintValue* texture) {
 void BindTexture(const Functions& gl, GLuintValue texture) { gl.BindTexture(kTexture2D, texture); }
 
 void TexImage(const Functions& gl, int32_t width, int32_t height, const uint8_t* pixels) {
-  gl.TexImage2D(kTexture2D, 0, static_cast<int32_t>(kRGBA), width, height, 0, kRGBA,
-                kUnsignedByte, pixels);
+  gl.TexImage2D(kTexture2D, 0, static_cast<int32_t>(kRGBA), width, height, 0, kRGBA, kUnsignedByte,
+                pixels);
 }
 
 }  // namespace ferrowind::internal::opengl

@@ -23,16 +23,16 @@ void GLFWWindowHint();
 using GLenumValue = uint32_t;
 using GLuintValue = uint32_t;
 
-inline constexpr GLenumValue kTexture2D = 0x0DE1;       // GL_TEXTURE_2D
-inline constexpr GLenumValue kRGBA = 0x1908;            // GL_RGBA
-inline constexpr GLenumValue kRGBA8 = 0x8058;           // GL_RGBA8
-inline constexpr GLenumValue kUnsignedByte = 0x1401;    // GL_UNSIGNED_BYTE
-inline constexpr GLenumValue kTextureWrapS = 0x2802;    // GL_TEXTURE_WRAP_S
-inline constexpr GLenumValue kTextureWrapT = 0x2803;    // GL_TEXTURE_WRAP_T
+inline constexpr GLenumValue kTexture2D = 0x0DE1;         // GL_TEXTURE_2D
+inline constexpr GLenumValue kRGBA = 0x1908;              // GL_RGBA
+inline constexpr GLenumValue kRGBA8 = 0x8058;             // GL_RGBA8
+inline constexpr GLenumValue kUnsignedByte = 0x1401;      // GL_UNSIGNED_BYTE
+inline constexpr GLenumValue kTextureWrapS = 0x2802;      // GL_TEXTURE_WRAP_S
+inline constexpr GLenumValue kTextureWrapT = 0x2803;      // GL_TEXTURE_WRAP_T
 inline constexpr GLenumValue kTextureMinFilter = 0x2801;  // GL_TEXTURE_MIN_FILTER
 inline constexpr GLenumValue kTextureMagFilter = 0x2800;  // GL_TEXTURE_MAG_FILTER
-inline constexpr GLenumValue kClampToEdge = 0x812F;     // GL_CLAMP_TO_EDGE
-inline constexpr GLenumValue kLinear = 0x2601;          // GL_LINEAR
+inline constexpr GLenumValue kClampToEdge = 0x812F;       // GL_CLAMP_TO_EDGE
+inline constexpr GLenumValue kLinear = 0x2601;            // GL_LINEAR
 
 // The entry points the texture path uses, with the OpenGL signatures.
 struct Functions {

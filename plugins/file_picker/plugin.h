@@ -1,4 +1,5 @@
-// FilePickerPlugin: lets the user pick one file or several files of a given kind through the system's file dialog.
+// FilePickerPlugin: lets the user pick one file or several files of a given kind through the
+// system's file dialog.
 //
 // Thread safety: InitPlugin runs once on the main thread during start-up; the record is not
 // changed afterwards.

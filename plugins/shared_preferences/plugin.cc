@@ -2,6 +2,8 @@
 
 namespace ferrowind::shared_preferences {
 
-internal::Expected<void> SharedPreferencesPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
+internal::Expected<void> SharedPreferencesPlugin::InitPlugin(plugin::BinaryMessenger&) {
+  return {};
+}
 
 }  // namespace ferrowind::shared_preferences

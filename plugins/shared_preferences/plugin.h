@@ -1,4 +1,5 @@
-// SharedPreferencesPlugin: the application's persistent preferences, stored under the user's configuration directory in a directory named after the vendor and the application.
+// SharedPreferencesPlugin: the application's persistent preferences, stored under the user's
+// configuration directory in a directory named after the vendor and the application.
 //
 // Thread safety: InitPlugin runs once on the main thread during start-up; the record is not
 // changed afterwards.

@@ -66,6 +66,11 @@ class Host:
             with open(path, "w") as f:
                 f.write(scenario)
             environment["STANDIN_ENGINE_SCENARIO"] = path
+        # Mesa's software driver keeps its allocations in globals and is unloaded before the
+        # leak checker runs, which then reports them without a usable stack; only driver
+        # memory is involved, so the check is left to the unit tests of an address-sanitizer
+        # build.
+        environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         environment.update(env or {})
         self.env = environment
         self.proc = None

@@ -128,6 +128,12 @@ class ErrorExits(unittest.TestCase):
                 # Ended at once: no shutdown of the engine, no closing line.
                 self.assertEqual(host.events("shutdown"), [])
 
+    def test_no_display(self):
+        with Host(scenario="", env={"DISPLAY": ""}) as host:
+            self.assertEqual(host.wait(), 1)
+            self.assertTrue(host.stdout.startswith("glfw init: "), host.stdout)
+            self.assertEqual(host.stdout.count("\n"), 1, host.stdout)
+
     def test_ahead_of_time_library(self):
         with tempfile.TemporaryDirectory() as tmp:
             bundle = harness.copy_bundle(tmp)

@@ -13,8 +13,8 @@ namespace {
 TEST(AbsoluteStartupPath, Rules) {
   struct Case {
     const char* path;
-    const char* cwd;  // null: the working directory was not available
-    const char* want;   // null: an error
+    const char* cwd;   // null: the working directory was not available
+    const char* want;  // null: an error
     const char* error;
   };
   const Case cases[] = {

@@ -1,5 +1,7 @@
 // The window icon beside the executable: found, missing, not a PNG, or a PNG whose header
 // claims an absurd size.
+#include "cmd/icon_provider.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-#include "cmd/icon_provider.h"
 
 namespace ferrowind::cmd {
 namespace {
@@ -39,7 +39,8 @@ class IconBeside : public testing::Test {
   void TearDown() override { fs::remove_all(dir); }
   void writeIcon(const std::vector<uint8_t>& bytes) {
     std::ofstream(dir / "assets" / "icon.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   fs::path dir;
   std::string exe;
@@ -79,10 +80,14 @@ TEST_F(IconBeside, RefusesWhatIsNotAUsablePNG) {
     const char* errorPrefix;
   };
   const Case cases[] = {
-      {"jpeg", {0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 'J', 'F', 'I', 'F'}, "failed to decode image: png: "},
+      {"jpeg",
+       {0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 'J', 'F', 'I', 'F'},
+       "failed to decode image: png: "},
       {"empty", {}, "failed to decode image: png: "},
-      {"truncated", std::vector<uint8_t>(huge.begin(), huge.begin() + 20), "failed to decode image: png: "},
-      {"huge", huge, "failed to decode image: png: image of 100000x100000 pixels is not a usable icon"},
+      {"truncated", std::vector<uint8_t>(huge.begin(), huge.begin() + 20),
+       "failed to decode image: png: "},
+      {"huge", huge,
+       "failed to decode image: png: image of 100000x100000 pixels is not a usable icon"},
   };
   for (const auto& tc : cases) {
     writeIcon(tc.bytes);

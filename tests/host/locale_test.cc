@@ -1,5 +1,7 @@
 // Locale detection from the environment and from the macOS preference list, and the codes
 // sent to the engine (likely subtags from CLDR).
+#include "src/locale.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "src/locale.h"
 #include "src/locale_darwin.h"
 #include "src/locale_linux.h"
 #include "src/post_start.h"
@@ -91,16 +92,11 @@ TEST(LikelySubtags, FillsMissingSubtagsFromCLDR) {
     const char *language, *country, *script;
   };
   const Case cases[] = {
-      {"de-DE", "de", "DE", "Latn"},
-      {"zh-TW", "zh", "TW", "Hant"},
-      {"zh", "zh", "CN", "Hans"},
-      {"en", "en", "US", "Latn"},
-      {"sr", "sr", "RS", "Cyrl"},
-      {"sr-Latn-RS", "sr", "RS", "Latn"},
-      {"pt-BR", "pt", "BR", "Latn"},
-      {"es-419", "es", "419", "Latn"},
-      {"ja", "ja", "JP", "Jpan"},
-      {"ar", "ar", "EG", "Arab"},
+      {"de-DE", "de", "DE", "Latn"}, {"zh-TW", "zh", "TW", "Hant"},
+      {"zh", "zh", "CN", "Hans"},    {"en", "en", "US", "Latn"},
+      {"sr", "sr", "RS", "Cyrl"},    {"sr-Latn-RS", "sr", "RS", "Latn"},
+      {"pt-BR", "pt", "BR", "Latn"}, {"es-419", "es", "419", "Latn"},
+      {"ja", "ja", "JP", "Jpan"},    {"ar", "ar", "EG", "Arab"},
   };
   for (const auto& tc : cases) {
     LocaleCodes codes = likelySubtags(tc.tag);
@@ -126,8 +122,7 @@ TEST(ChooseSystemLocale, FirstPreferenceOrEnglishAfterTheFailureLine) {
   EXPECT_EQ(first.script, "Hant");
 
   testing::internal::CaptureStdout();
-  LocaleCodes fallback =
-      chooseSystemLocale(std::unexpected(internal::Failure("no locale here")));
+  LocaleCodes fallback = chooseSystemLocale(std::unexpected(internal::Failure("no locale here")));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "ferrowind: failed to detect locale code: no locale here\n");
   EXPECT_EQ(fallback.language, "en");
@@ -136,7 +131,8 @@ TEST(ChooseSystemLocale, FirstPreferenceOrEnglishAfterTheFailureLine) {
 }
 
 TEST(AppleLanguages, ParsesTheDefaultsOutput) {
-  auto tags = parseAppleLanguages("(\n    \"en-US\",\n    \"zh-Hant-TW\",\n    de,\n    \"fr_CA\"\n)\n");
+  auto tags =
+      parseAppleLanguages("(\n    \"en-US\",\n    \"zh-Hant-TW\",\n    de,\n    \"fr_CA\"\n)\n");
   ASSERT_TRUE(tags.has_value()) << tags.error().text();
   EXPECT_EQ(*tags, (std::vector<std::string>{"en-US", "zh-Hant-TW", "de", "fr-CA"}));
 

@@ -1,12 +1,13 @@
 // The entry point's option list, how options combine, and the start-time validation of the
 // initial window size.
+#include "cmd/options.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "cmd/options.h"
 #include "src/application.h"
 #include "src/plugin_interfaces.h"
 
@@ -31,8 +32,10 @@ std::vector<std::string> typeNames(const config& c) {
 
 TEST(EntryOptions, FinalConfigurationOfTheApplication) {
   std::vector<Option> opts = cmd::options();
-  opts.push_back(OptionVMArguments(cmd::splitVMArguments("--disable-dart-asserts;--disable-observatory")));
-  opts.push_back(WindowIcon([] { return internal::Expected<std::vector<Image>>(std::vector<Image>{}); }));
+  opts.push_back(
+      OptionVMArguments(cmd::splitVMArguments("--disable-dart-asserts;--disable-observatory")));
+  opts.push_back(
+      WindowIcon([] { return internal::Expected<std::vector<Image>>(std::vector<Image>{}); }));
   auto app = NewApplication(std::move(opts));
   const config& c = app->config;
 

@@ -14,7 +14,8 @@ namespace {
 
 struct NullMessenger : plugin::BinaryMessenger {
   internal::Expected<void> Send(const std::string&, const internal::Bytes&) override { return {}; }
-  internal::Expected<internal::Bytes> SendWithReply(const std::string&, const internal::Bytes&) override {
+  internal::Expected<internal::Bytes> SendWithReply(const std::string&,
+                                                    const internal::Bytes&) override {
     return internal::Bytes{};
   }
   void SetChannelHandler(const std::string&, plugin::ChannelHandlerFunc) override {}
@@ -35,7 +36,9 @@ class BasicPlugin : public Plugin {
  public:
   BasicPlugin(std::string n, Recorder& r) : name(std::move(n)), rec(r) {}
   std::string TypeName() const override { return name; }
-  internal::Expected<void> InitPlugin(plugin::BinaryMessenger&) override { return rec.step(name + " plugin"); }
+  internal::Expected<void> InitPlugin(plugin::BinaryMessenger&) override {
+    return rec.step(name + " plugin");
+  }
 
  protected:
   std::string name;
@@ -73,9 +76,11 @@ TEST(InitPlugins, OrderAndFirstFailure) {
        {"*a.A plugin", "*b.B plugin", "*b.B glfw", "*c.C plugin", "*c.C glfw", "*c.C texture",
         "*d.D plugin"},
        ""},
-      {"*b.B plugin", {"*a.A plugin", "*b.B plugin"},
+      {"*b.B plugin",
+       {"*a.A plugin", "*b.B plugin"},
        "failed to initialize plugin *b.B: boom in *b.B plugin"},
-      {"*b.B glfw", {"*a.A plugin", "*b.B plugin", "*b.B glfw"},
+      {"*b.B glfw",
+       {"*a.A plugin", "*b.B plugin", "*b.B glfw"},
        "failed to initialize glfw plugin *b.B: boom in *b.B glfw"},
       {"*c.C texture",
        {"*a.A plugin", "*b.B plugin", "*b.B glfw", "*c.C plugin", "*c.C glfw", "*c.C texture"},

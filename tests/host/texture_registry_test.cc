@@ -1,12 +1,12 @@
 // The external-texture frame path against a recording stand-in for OpenGL: what is uploaded,
 // what is refused, and that nothing reaches OpenGL after a failed initialisation.
+#include "src/texture_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "src/texture_registry.h"
 
 namespace ferrowind {
 namespace {
@@ -28,8 +28,8 @@ void fakeBindTexture(uint32_t target, uint32_t name) {
   glCalls.push_back("BindTexture " + std::to_string(target) + " " + std::to_string(name));
 }
 void fakeTexParameteri(uint32_t target, uint32_t pname, int32_t param) {
-  glCalls.push_back("TexParameteri " + std::to_string(target) + " " + std::to_string(pname) +
-                    " " + std::to_string(param));
+  glCalls.push_back("TexParameteri " + std::to_string(target) + " " + std::to_string(pname) + " " +
+                    std::to_string(param));
 }
 void fakeTexImage2D(uint32_t target, int32_t level, int32_t internal, int32_t w, int32_t h,
                     int32_t border, uint32_t format, uint32_t type, const void*) {
@@ -105,8 +105,9 @@ TEST_F(TextureRegistryTest, FirstFrameCreatesOneTextureLaterFramesReuseIt) {
   auto second = reg->handleExternalTexture(3, 640, 480);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->Name, 7u);
-  EXPECT_EQ(glCalls, (std::vector<std::string>{"BindTexture " + kTex2D + " 7",
-                                               "TexImage2D " + kTex2D + " 0 6408 2x3 0 6408 5121"}));
+  EXPECT_EQ(glCalls,
+            (std::vector<std::string>{"BindTexture " + kTex2D + " 7",
+                                      "TexImage2D " + kTex2D + " 0 6408 2x3 0 6408 5121"}));
   EXPECT_EQ(asked, (std::vector<std::pair<size_t, size_t>>{{640, 480}, {640, 480}}));
 }
 
@@ -151,7 +152,8 @@ TEST_F(TextureRegistryTest, RefusedFramesMakeNoOpenGLCall) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(glCalls.empty()) << tc.name;
     if (tc.printsLine) {
-      EXPECT_TRUE(out.starts_with("ferrowind: texture ID 1: pixel buffer of ")) << tc.name << ": " << out;
+      EXPECT_TRUE(out.starts_with("ferrowind: texture ID 1: pixel buffer of "))
+          << tc.name << ": " << out;
     } else {
       EXPECT_EQ(out, "") << tc.name;
     }
