@@ -119,8 +119,7 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateLocales(FlutterEngine engi
 }
 
 FLUTTER_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {
-  const char* aot = std::getenv("STANDIN_ENGINE_AOT");
-  return aot != nullptr && std::string(aot) == "1";
+  return ferrowind::standin::RunsAot();
 }
 
 }  // extern "C"

@@ -66,6 +66,11 @@ Registry& Engines() {
 
 }  // namespace
 
+bool RunsAot() {
+  const char* aot = std::getenv("STANDIN_ENGINE_AOT");
+  return aot != nullptr && std::string_view(aot) == "1";
+}
+
 // ---------------------------------------------------------------------------------------
 // Start
 
@@ -150,7 +155,7 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
     return refuse(kInvalidArguments, "icu_data_path is not an existing file: " +
                                          std::string(icu != nullptr ? icu : "(null)"));
   }
-  if (FlutterEngineRunsAOTCompiledDartCode()) {
+  if (RunsAot()) {
     static constexpr std::string_view kAot = "--aot-shared-library-name=";
     bool found = false;
     for (int i = 0; argv_in != nullptr && i < argc && !found; ++i) {

@@ -67,6 +67,9 @@
 
 namespace ferrowind::standin {
 
+// FlutterEngineRunsAOTCompiledDartCode: true when STANDIN_ENGINE_AOT is "1". Any thread.
+bool RunsAot();
+
 class Engine {
  public:
   // FlutterEngineRun. On success (and for the forced results 1 and 3) writes the handle to
