@@ -172,6 +172,8 @@ void startWindowManager(GLFWwindow* window, double forcePixelRatio,
   theWindowManager->glfwRefreshCallback(window);
   glfwSetWindowRefreshCallback(window, refreshMainWindow);
 
+  // Without a queue to the main loop there is no safe way to refresh after a move.
+  if (glfwDebouceTasker == nullptr) return;
   refreshTasker = glfwDebouceTasker;
   debounceRefresh = internal::debounce::New(refreshDebounceDelay);
   glfwSetWindowPosCallback(window, [](GLFWwindow* moved, int, int) {

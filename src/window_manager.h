@@ -151,7 +151,8 @@ embedder::FlutterEngine* engineOfWindow(GLFWwindow* window);
 // forcePixelRatio, sends the first metrics, installs the refresh callback, creates the 50 ms
 // debouncer feeding glfwDebouceTasker and installs the position callback. glfwDebouceTasker
 // must outlive every debounced refresh (the debouncer's last timer may fire after the main
-// loop has ended, and then blocks in its Do for good).
+// loop has ended, and then blocks in its Do for good); without it no position callback is
+// installed.
 void startWindowManager(GLFWwindow* window, double forcePixelRatio,
                         internal::Tasker* glfwDebouceTasker);
 
