@@ -65,6 +65,8 @@ struct StateCase {
   int32_t wantPointerPhase;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
 class PointerStateTable : public testing::TestWithParam<StateCase> {};
 
 TEST_P(PointerStateTable, SendsAndMoves) {

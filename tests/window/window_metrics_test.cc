@@ -39,6 +39,8 @@ struct MetricsCase {
   bool wantLimitLine;
 };
 
+void PrintTo(const MetricsCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowMetricsTable : public testing::TestWithParam<MetricsCase> {};
 
 TEST_P(WindowMetricsTable, SendsFramebufferSizeAndRatio) {
