@@ -71,6 +71,9 @@ class Host:
         # memory is involved, so the check is left to the unit tests of an address-sanitizer
         # build.
         environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        # The driver's worker threads are invisible to the race detector: see tsan.supp.
+        environment["TSAN_OPTIONS"] = (environment.get("TSAN_OPTIONS", "") + ":suppressions="
+                                       + os.path.join(os.path.dirname(__file__), "tsan.supp"))
         environment.update(env or {})
         self.env = environment
         self.proc = None
