@@ -1,0 +1,66 @@
+// Platform message round trip: the application sends a method call, a synchronous handler
+// answers, the engine receives the reply. The stand-in engine records each reply's latency
+// (from handing the message to the host to receiving the reply); this reports their p50 and
+// p99, with the messenger's Tasker waking the main loop and without (the reply then waits
+// for the loop's 25 ms time-out). A loop thread waiting on a condition variable stands in
+// for GLFW's event wait.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "plugin/method_channel.h"
+#include "plugin/standard_method_codec.h"
+#include "tests/channels/engine_driver.h"
+
+namespace {
+
+using ferrowind::channels_test::EngineDriver;
+using ferrowind::plugin::ChannelValue;
+
+const ferrowind::plugin::StandardMethodCodec codec;
+
+void RoundTrip(benchmark::State& state) {
+  const bool wake = state.range(0) != 0;
+  const int calls = static_cast<int>(state.range(1));
+  // One call at a time: each send waits for its reply before the next.
+  std::string scenario;
+  for (int i = 0; i < calls; ++i) scenario += "send bench/m stdmethod:ping {\"n\":1}\nawait\n";
+
+  std::vector<double> latencies;
+  for (auto _ : state) {
+    EngineDriver driver(scenario, wake);
+    auto channel = ferrowind::plugin::NewMethodChannel(driver.Messenger(), "bench/m", codec);
+    channel.HandleFuncSync("ping", [](const ChannelValue& args) -> ferrowind::internal::Expected<ChannelValue> {
+      return args;
+    });
+    if (driver.Start() != 0 || !driver.WaitForReply(calls)) {
+      state.SkipWithError("the stand-in engine did not answer every call");
+      return;
+    }
+    driver.Stop();
+    latencies.clear();
+    for (const auto& reply : driver.Events("reply")) {
+      latencies.push_back(reply["latency_ns"].get<double>() / 1000.0);
+    }
+  }
+  if (latencies.empty()) return;
+  std::sort(latencies.begin(), latencies.end());
+  auto at = [&](double p) { return latencies[static_cast<size_t>(p * static_cast<double>(latencies.size() - 1))]; };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = latencies.back();
+  state.counters["calls"] = static_cast<double>(latencies.size());
+}
+
+BENCHMARK(RoundTrip)
+    ->ArgNames({"wake", "calls"})
+    ->Args({1, 2000})
+    ->Args({0, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
