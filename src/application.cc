@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "internal/execpath/path.h"
@@ -48,6 +50,18 @@ class Teardown {
  private:
   std::vector<std::function<void()>> actions;
 };
+
+// Reply senders, handler tasks, engine threads and the debouncer's timer wake the main loop
+// from other threads, some of them after the loop has ended; glfwPostEmptyEvent must then not
+// race glfwTerminate.
+std::shared_mutex glfwLifeLock;
+bool glfwAlive = false;  // guarded by glfwLifeLock
+
+// Any thread.
+void wakeMainLoop() {
+  std::shared_lock lock(glfwLifeLock);
+  if (glfwAlive) glfwPostEmptyEvent();
+}
 
 // The window manager's debounced refreshes are handed over here. Its debouncer's last timer
 // may still fire after the run has ended and then blocks in Do for good, so the queue lives
@@ -115,7 +129,17 @@ internal::Expected<void> Application::Run() {
   // The caller is the process's main thread: GLFW and the engine's platform task runner
   // need every call of this operation and of the loop on it.
   if (!glfwInit()) return internal::Wrapped("glfw init", glfwFailure());
-  teardown.Register([] { glfwTerminate(); });
+  {
+    std::unique_lock lock(glfwLifeLock);
+    glfwAlive = true;
+  }
+  teardown.Register([] {
+    {
+      std::unique_lock lock(glfwLifeLock);
+      glfwAlive = false;
+    }
+    glfwTerminate();
+  });
 
   GLFWmonitor* monitor = nullptr;
   switch (config.windowMode) {
@@ -213,9 +237,9 @@ internal::Expected<void> Application::Run() {
 
   engine = embedder::NewFlutterEngine();
   embedder::FlutterEngine* eng = engine.get();
-  hostMessenger = newMessenger(eng, [] { glfwPostEmptyEvent(); });
+  hostMessenger = newMessenger(eng, wakeMainLoop);
   textureRegistry = newTextureRegistry(eng, window);
-  eventLoop = newEventLoop([] { glfwPostEmptyEvent(); },
+  eventLoop = newEventLoop(wakeMainLoop,
                            [eng](const FlutterTask& task) { return eng->RunTask(task); });
 
   auto execPath = internal::ExecPath();
@@ -291,7 +315,7 @@ internal::Expected<void> Application::Run() {
   // The initial-route hook, and the key, character and iconify callbacks, are installed here
   // once their handlers exist.
   if (glfwDebouceTasker == nullptr) {
-    glfwDebouceTasker = new internal::Tasker([] { glfwPostEmptyEvent(); });
+    glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
   }
 #if FERROWIND_HAVE_WINDOW_INPUT
   startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker);
