@@ -7,7 +7,7 @@
 #include "cmd/options.h"
 #include "cmd/vm_arguments.h"
 #include "src/application.h"
-#include "src/host_log.h"
+#include "internal/logline/log_line.h"
 
 int main() {
   using namespace ferrowind;
@@ -15,7 +15,7 @@ int main() {
   opts.push_back(OptionVMArguments(cmd::splitVMArguments(cmd::vmArguments)));
   opts.push_back(WindowIcon(cmd::iconProvider));
   if (auto result = Run(std::move(opts)); !result) {
-    logLine(result.error().text());
+    internal::logLine(result.error().text());
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

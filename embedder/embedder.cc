@@ -12,14 +12,11 @@
 #include <utility>
 
 #include "embedder/embedder_proxy.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind::embedder {
 namespace {
 
-void writeOut(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
 
 // The process's first command-line argument exactly as it was given (not the resolved
 // executable path). Read from the kernel's record of the command line, so the entry point
@@ -48,7 +45,7 @@ internal::Expected<std::string> aotLibraryPath() {
 // Prints to standard output and ends the process at once, without the run sequence's
 // clean-up.
 [[noreturn]] void fatal(const std::string& text) {
-  writeOut(text);
+  internal::logText(text);
   std::_Exit(1);
 }
 
@@ -253,7 +250,7 @@ bool FlutterEngine::takeReplyBox(ReplyBox* box) {
 void FlutterEngine::ReleasePlatformMessageResponseHandle(PlatformMessageResponseHandle handle) {
   Result result = ::FlutterPlatformMessageReleaseResponseHandle(
       Engine, reinterpret_cast<FlutterPlatformMessageResponseHandle*>(handle));
-  if (result != kSuccess) writeOut("ferrowind: failed to collect platform response message handle");
+  if (result != kSuccess) internal::logText("ferrowind: failed to collect platform response message handle");
 }
 
 Result FlutterEngine::RegisterExternalTexture(int64_t textureId) {

@@ -9,7 +9,7 @@
 #include <exception>
 #include <typeinfo>
 
-#include "plugin/log_line.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind::plugin {
 
@@ -51,7 +51,7 @@ bool RunWithFaultGuard(const std::function<void()>& body,
   } catch (...) {
     // The trace is taken here, in the failing thread: the frames between the throw and this
     // point have been unwound, the ones that led into the handler remain.
-    WriteLogLine(recoveryLine(currentFaultDescription()));
+    internal::logText(recoveryLine(currentFaultDescription()));
     writeStackTrace();
     return false;
   }

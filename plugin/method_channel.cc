@@ -12,7 +12,7 @@
 
 #include "plugin/error.h"
 #include "plugin/fault_guard.h"
-#include "plugin/log_line.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind::plugin {
 
@@ -70,7 +70,7 @@ internal::Expected<void> MethodChannel::State::handleChannelMessage(
                            std::move(call->Arguments), std::move(responseSender));
   }
   if (!catchAll) {
-    WriteLogLine(fmt::format("ferrowind: no method handler registered for method '{}' on channel '{}'\n",
+    internal::logText(fmt::format("ferrowind: no method handler registered for method '{}' on channel '{}'\n",
                              call->Method, channelName));
     responseSender->Send({});
     return {};
@@ -108,7 +108,7 @@ void MethodChannel::State::handleMethodCall(MethodHandler& handler, const std::s
         internal::Bytes envelope;
         if (!reply) {
           const internal::Failure& failure = reply.error();
-          WriteLogLine(fmt::format("ferrowind: handler for method '{}' on channel '{}' returned an error: {}\n",
+          internal::logText(fmt::format("ferrowind: handler for method '{}' on channel '{}' returned an error: {}\n",
                                    methodName, channelName, failure.text()));
           const Error* typed = failure.As<Error>();
           const std::string code = typed != nullptr ? typed->code : "error";
@@ -116,7 +116,7 @@ void MethodChannel::State::handleMethodCall(MethodHandler& handler, const std::s
           if (encoded) {
             envelope = std::move(*encoded);
           } else {
-            WriteLogLine(fmt::format(
+            internal::logText(fmt::format(
                 "ferrowind: failed to encode error envelope for method '{}' on channel '{}', error: {}\n",
                 methodName, channelName, encoded.error().text()));
           }
@@ -125,7 +125,7 @@ void MethodChannel::State::handleMethodCall(MethodHandler& handler, const std::s
           if (encoded) {
             envelope = std::move(*encoded);
           } else {
-            WriteLogLine(fmt::format(
+            internal::logText(fmt::format(
                 "ferrowind: failed to encode success envelope for method '{}' on channel '{}', error: {}\n",
                 methodName, channelName, encoded.error().text()));
           }

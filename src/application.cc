@@ -14,7 +14,7 @@
 #include "internal/tasker/tasker.h"
 #include "src/default_plugins.h"
 #include "src/event_loop.h"
-#include "src/host_log.h"
+#include "internal/logline/log_line.h"
 #include "src/locale.h"
 #include "src/messenger.h"
 #include "src/post_start.h"
@@ -83,7 +83,7 @@ internal::Tasker* glfwDebouceTasker = nullptr;
     default:
       break;
   }
-  logLine("ferrowind: engine.Run() returned result code " + std::to_string(result) + " (" +
+  internal::logLine("ferrowind: engine.Run() returned result code " + std::to_string(result) + " (" +
           meaning + ")");
   // At once, without teardown: the engine's threads may still use the windows and contexts.
   std::_Exit(1);
@@ -208,7 +208,7 @@ internal::Expected<void> Application::Run() {
       resourceWindow = nullptr;
     });
   } else {
-    logLine("ferrowind: WARNING " + resource.error().text());
+    internal::logLine("ferrowind: WARNING " + resource.error().text());
   }
 
   if (config.windowIconProvider) {
@@ -305,7 +305,7 @@ internal::Expected<void> Application::Run() {
   LocaleCodes locale = chooseSystemLocale(detectSystemLocales());
   if (embedder::Result r = eng->UpdateSystemLocale(locale.language, locale.country, locale.script);
       r != kSuccess) {
-    logLine("ferrowind: engine.UpdateSystemLocale() returned result code " + std::to_string(r));
+    internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " + std::to_string(r));
   }
   if (auto r = initPlugins(config.plugins, *hostMessenger, window, registry); !r) {
     // The engine runs already: stop it before the box and the windows go away.
@@ -332,7 +332,7 @@ internal::Expected<void> Application::Run() {
     textureRegistry->engineTasker().ExecuteTasks();
   }
 
-  logLine("ferrowind: closing application");
+  internal::logLine("ferrowind: closing application");
   return {};
 }
 

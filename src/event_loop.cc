@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "internal/logline/log_line.h"
+
 namespace ferrowind {
 
 using internal::HostClock;
@@ -37,10 +39,6 @@ HostClock::time_point addSaturated(HostClock::time_point now, int64_t delayNanos
   return HostClock::time_point(std::chrono::duration_cast<HostClock::duration>(std::chrono::nanoseconds(sum)));
 }
 
-void writeLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -86,7 +84,7 @@ void EventLoop::WaitForEvents(const std::function<void(double timeoutSeconds)>& 
   for (const FlutterTask& task : expired) {
     FlutterTask copy = task;
     if (onExpiredTask(copy) != 0) {
-      writeLine(fmt::format("ferrowind: couldn't process task {{0x{:x} {}}}\n",
+      internal::logText(fmt::format("ferrowind: couldn't process task {{0x{:x} {}}}\n",
                             reinterpret_cast<uintptr_t>(copy.runner), copy.task));
     }
   }

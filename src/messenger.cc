@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "plugin/fault_guard.h"
-#include "plugin/log_line.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind {
 
@@ -36,18 +36,18 @@ class responseSender final : public plugin::ResponseSender {
         try {
           engineTasker->Do([&] {
             if (engine->SendPlatformMessageResponse(message->ResponseHandle, reply) != 0) {
-              plugin::WriteLogLine("ferrowind: failed sending response for message on channel " +
+              internal::logText("ferrowind: failed sending response for message on channel " +
                                    message->Channel + "\n");
             }
           });
         } catch (...) {
           // Only a failure to allocate can get here; the reply is lost either way.
-          plugin::WriteLogLine("ferrowind: failed sending response for message on channel " +
+          internal::logText("ferrowind: failed sending response for message on channel " +
                                message->Channel + "\n");
         }
       }).detach();
     } catch (const std::system_error&) {
-      plugin::WriteLogLine("ferrowind: failed sending response for message on channel " +
+      internal::logText("ferrowind: failed sending response for message on channel " +
                            message->Channel + "\n");
     }
   }
@@ -125,7 +125,7 @@ void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage>
     if (auto it = channels.find(message->Channel); it != channels.end()) handler = it->second;
   }
   if (!handler) {
-    plugin::WriteLogLine("ferrowind: no handler found for channel " + message->Channel + "\n");
+    internal::logText("ferrowind: no handler found for channel " + message->Channel + "\n");
     return;
   }
 
@@ -137,7 +137,7 @@ void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage>
         auto sender = std::make_shared<responseSender>(engine, message, engineTasker_);
         auto handled = handler(message->Message, std::move(sender));
         if (!handled) {
-          plugin::WriteLogLine("ferrowind: handling message on channel " + channel + " failed: " +
+          internal::logText("ferrowind: handling message on channel " + channel + " failed: " +
                                handled.error().text() + "\n");
         }
       },

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "src/host_log.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind {
 
@@ -20,11 +20,11 @@ Option OptionVMArguments(std::vector<std::string> arguments) {
 
 Option WindowInitialDimensions(int64_t width, int64_t height) {
   if (width < 1) {
-    logLine("ferrowind: invalid initial value for width, must be 1 or greater.");
+    internal::logLine("ferrowind: invalid initial value for width, must be 1 or greater.");
     std::exit(1);
   }
   if (height < 1) {
-    logLine("ferrowind: invalid initial value for height, must be 1 or greater.");
+    internal::logLine("ferrowind: invalid initial value for height, must be 1 or greater.");
     std::exit(1);
   }
   return [width, height](config& c) {

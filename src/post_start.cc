@@ -1,6 +1,6 @@
 #include "src/post_start.h"
 
-#include "src/host_log.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind {
 
@@ -10,7 +10,7 @@ LocaleCodes chooseSystemLocale(const internal::Expected<std::vector<std::string>
     tag = detected->front();
   } else {
     std::string reason = detected ? "no preferred locale" : detected.error().text();
-    logLine("ferrowind: failed to detect locale code: " + reason);
+    internal::logLine("ferrowind: failed to detect locale code: " + reason);
   }
   return likelySubtags(tag);
 }

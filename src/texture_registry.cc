@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "src/host_log.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind {
 
@@ -35,7 +35,7 @@ void TextureRegistry::init() {
   if (!loaded) {
     initFailure = internal::Failure::Wrap("TextureRegistry gl init failed", loaded.error());
     // Reported once; afterwards frames are refused silently and no OpenGL call is made.
-    logLine("ferrowind: " + initFailure->text());
+    internal::logLine("ferrowind: " + initFailure->text());
     return;
   }
   glFunctions = *loaded;
@@ -51,7 +51,7 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
     if (auto it = channels.find(id); it != channels.end()) record = it->second;
   }
   if (!record) {
-    logLine("ferrowind: no texture handler found for Texture ID: " + std::to_string(id));
+    internal::logLine("ferrowind: no texture handler found for Texture ID: " + std::to_string(id));
     return std::nullopt;
   }
   if (initFailure) return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
                 static_cast<uint64_t>(buffer->Pix.size() / 4 / static_cast<uint64_t>(w)) >=
                     static_cast<uint64_t>(h);
   if (!sizeOk) {
-    logLine("ferrowind: texture ID " + std::to_string(id) + ": pixel buffer of " +
+    internal::logLine("ferrowind: texture ID " + std::to_string(id) + ": pixel buffer of " +
             std::to_string(buffer->Pix.size()) + " bytes does not hold " + std::to_string(w) +
             " x " + std::to_string(h) + " RGBA pixels; frame dropped");
     return std::nullopt;

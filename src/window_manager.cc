@@ -9,7 +9,7 @@
 #include "internal/tasker/tasker.h"
 #include "plugin/channel_value.h"
 #include "plugin/json_text.h"
-#include "src/host_log.h"
+#include "internal/logline/log_line.h"
 
 namespace ferrowind {
 
@@ -148,7 +148,7 @@ void windowManager::glfwRefreshCallback(GLFWwindow* window) {
     monitors = readMonitorLayout();
   }
   const WindowMetricsOutcome out = computeWindowMetrics(geometry, monitors);
-  for (const std::string& line : out.Lines) logText(line);
+  for (const std::string& line : out.Lines) internal::logText(line);
   if (!out.Metrics) return;
   if (embedder::FlutterEngine* engine = engineOfWindow(window)) {
     engine->SendWindowMetricsEvent(*out.Metrics);  // result deliberately not examined

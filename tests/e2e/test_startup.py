@@ -83,7 +83,7 @@ class Locale(unittest.TestCase):
                 else:
                     self.assertNotIn(failure, host.stdout)
                 host.close()
-                self.assertEqual(host.wait(), 0)
+                self.assertEqual(host.wait(), 0, host.stderr)
 
 
 class ErrorExits(unittest.TestCase):
@@ -152,7 +152,7 @@ class ErrorExits(unittest.TestCase):
                 run = host.wait_event("run")
                 self.assertEqual(run["argv"][-1], "--aot-shared-library-name=" + library)
                 host.close()
-                self.assertEqual(host.wait(), 0)
+                self.assertEqual(host.wait(), 0, host.stderr)
 
 
 class SymlinkedExecutable(unittest.TestCase):
@@ -165,7 +165,7 @@ class SymlinkedExecutable(unittest.TestCase):
                 self.assertEqual(run["assets_path"],
                                  os.path.join(os.path.realpath(harness.BUNDLE), "flutter_assets"))
                 host.close()
-                self.assertEqual(host.wait(), 0)
+                self.assertEqual(host.wait(), 0, host.stderr)
 
 
 if __name__ == "__main__":
