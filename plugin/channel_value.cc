@@ -1,5 +1,6 @@
 #include "plugin/channel_value.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -23,6 +24,21 @@ int CompareScalar(const T& a, const T& b) {
 }
 
 int CompareDouble(double a, double b) { return CompareScalar(TotalOrderKey(a), TotalOrderKey(b)); }
+
+// Byte-by-byte order of texts in one pass; two `<` would scan a shared prefix twice.
+int CompareText(std::string_view a, std::string_view b) {
+  int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Byte lists order like texts: unsigned bytes first, then the shorter list first.
+int CompareBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t n = std::min(a.size(), b.size());
+  if (n != 0) {
+    if (int c = std::memcmp(a.data(), b.data(), n); c != 0) return c < 0 ? -1 : 1;
+  }
+  return CompareScalar(a.size(), b.size());
+}
 
 // Text of a document that never throws: texts that are not UTF-8 get U+FFFD instead of the
 // library's exception, so map keys and messages built from outside input stay usable.
@@ -60,14 +76,18 @@ int Compare(const ChannelValue& a, const ChannelValue& b) {
             int c = Compare(p.first, q.first);
             return c != 0 ? c : Compare(p.second, q.second);
           });
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return CompareText(x, y);
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          return CompareBytes(x, y);
         } else if constexpr (std::is_same_v<T, JsonDocument>) {
-          return CompareScalar(SafeDump(x), SafeDump(y));
+          return CompareText(SafeDump(x), SafeDump(y));
         } else if constexpr (std::is_same_v<T, RawJson>) {
-          return CompareScalar(x.text, y.text);
+          return CompareText(x.text, y.text);
         } else if constexpr (std::is_same_v<T, MethodCallRef>) {
           if (x.call == y.call) return 0;
           if (!x.call || !y.call) return x.call ? 1 : -1;
-          if (int c = CompareScalar(x.call->Method, y.call->Method); c != 0) return c;
+          if (int c = CompareText(x.call->Method, y.call->Method); c != 0) return c;
           return Compare(x.call->Arguments, y.call->Arguments);
         } else {
           return CompareScalar(x, y);

@@ -91,6 +91,53 @@ Expected<std::vector<T>> ReadNumericSlice(ReadBuffer& buffer, size_t origin) {
   return out;
 }
 
+// A text value's bytes, as a view into the buffer.
+Expected<std::string_view> ReadText(ReadBuffer& buffer) {
+  auto run = ReadByteRun(buffer);
+  if (!run) return Wrapped("reading byte slice for string", run.error());
+  return std::string_view(reinterpret_cast<const char*>(run->data()), run->size());
+}
+
+// Stores a reader's result in `out` as a value of the matching kind.
+template <class T>
+Status Assign(ChannelValue& out, Expected<T> result) {
+  if (!result) return Fail(std::move(result.error()));
+  out.emplace<T>(std::move(*result));
+  return {};
+}
+
+// Containers are filled in place: each element is read straight into its slot rather than
+// returned and moved through every level above it.
+Status ReadListInto(ReadBuffer& buffer, size_t origin, ChannelList& list) {
+  auto count = StandardMessageCodec::readSize(buffer);
+  if (!count) return Fail(std::move(count.error()));
+  // Every element takes at least one byte, so a count beyond the remaining bytes is a lie
+  // that the element reads will report; do not reserve for it.
+  list.reserve(std::min(*count, buffer.Unread()));
+  for (size_t i = 0; i < *count; ++i) {
+    if (auto s = StandardMessageCodec::readValueInto(buffer, origin, list.emplace_back()); !s) {
+      return s;
+    }
+  }
+  return {};
+}
+
+Status ReadMapInto(ReadBuffer& buffer, size_t origin, ChannelMap& map) {
+  auto count = StandardMessageCodec::readSize(buffer);
+  if (!count) return Fail(std::move(count.error()));
+  for (size_t i = 0; i < *count; ++i) {
+    ChannelValue key;
+    if (auto s = StandardMessageCodec::readValueInto(buffer, origin, key); !s) return s;
+    // Maps written by this codec arrive in key order, so the end is usually the right place.
+    // A repeated key keeps its entry and takes the later value.
+    auto entry = map.try_emplace(map.end(), std::move(key));
+    if (auto s = StandardMessageCodec::readValueInto(buffer, origin, entry->second); !s) {
+      return s;
+    }
+  }
+  return {};
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -129,6 +176,7 @@ Expected<ChannelValue> StandardMessageCodec::DecodeMessage(
 
 Expected<Bytes> StandardMessageCodec::EncodeMessage(const ChannelValue& message) const {
   Bytes buffer;
+  buffer.reserve(StandardMessageCodec::kInitialBufferCapacity);
   if (auto s = writeValue(buffer, message); !s) {
     return Wrapped("failed to encode message", s.error());
   }
@@ -279,41 +327,48 @@ Expected<ChannelValue> StandardMessageCodec::readValue(ReadBuffer& buffer) {
 
 Expected<ChannelValue> StandardMessageCodec::readValueAligned(ReadBuffer& buffer,
                                                               size_t origin) {
+  ChannelValue value;
+  if (auto s = readValueInto(buffer, origin, value); !s) return Fail(std::move(s.error()));
+  return value;
+}
+
+Status StandardMessageCodec::readValueInto(ReadBuffer& buffer, size_t origin,
+                                           ChannelValue& out) {
   if (buffer.Unread() == 0) return Wrapped("reading value type", EndOfData(buffer));
   uint8_t tag = buffer.data[buffer.pos++];
 
-  // Converts a reader's result into a value of the matching kind.
-  auto as_value = [](auto result) -> Expected<ChannelValue> {
-    if (!result) return Fail(std::move(result.error()));
-    using T = std::decay_t<decltype(*result)>;
-    return ChannelValue(std::in_place_type<T>, std::move(*result));
-  };
-
   switch (tag) {
     case kNull:
-      return ChannelValue();
+      out.emplace<std::monostate>();
+      return {};
     case kTrue:
-      return ChannelValue(true);
+      out.emplace<bool>(true);
+      return {};
     case kFalse:
-      return ChannelValue(false);
+      out.emplace<bool>(false);
+      return {};
     case kInt32:
-      return as_value(TakeNumber<int32_t>(buffer));
+      return Assign(out, TakeNumber<int32_t>(buffer));
     case kInt64:
-      return as_value(TakeNumber<int64_t>(buffer));
+      return Assign(out, TakeNumber<int64_t>(buffer));
     case kBigInt:
-      return as_value(readBigInt(buffer));
+      return Assign(out, readBigInt(buffer));
     case kFloat64:
-      return as_value(readFloat64(buffer, origin));
-    case kString:
-      return as_value(readString(buffer));
+      return Assign(out, readFloat64(buffer, origin));
+    case kString: {
+      auto text = ReadText(buffer);
+      if (!text) return Fail(std::move(text.error()));
+      out.emplace<std::string>(*text);
+      return {};
+    }
     case kByteSlice:
-      return as_value(readByteSlice(buffer));
+      return Assign(out, readByteSlice(buffer));
     case kInt32Slice:
-      return as_value(readInt32Slice(buffer, origin));
+      return Assign(out, readInt32Slice(buffer, origin));
     case kInt64Slice:
-      return as_value(readInt64Slice(buffer, origin));
+      return Assign(out, readInt64Slice(buffer, origin));
     case kFloat64Slice:
-      return as_value(readFloat64Slice(buffer, origin));
+      return Assign(out, readFloat64Slice(buffer, origin));
     case kList:
     case kMap: {
       if (buffer.depth >= kMaxNestingDepth) {
@@ -321,8 +376,8 @@ Expected<ChannelValue> StandardMessageCodec::readValueAligned(ReadBuffer& buffer
                     " lists and maps");
       }
       ++buffer.depth;
-      auto result = tag == kList ? as_value(readList(buffer, origin))
-                                 : as_value(readMap(buffer, origin));
+      Status result = tag == kList ? ReadListInto(buffer, origin, out.emplace<ChannelList>())
+                                   : ReadMapInto(buffer, origin, out.emplace<ChannelMap>());
       --buffer.depth;
       return result;
     }
@@ -366,9 +421,9 @@ Expected<BigInt> StandardMessageCodec::readBigInt(ReadBuffer& buffer) {
 }
 
 Expected<std::string> StandardMessageCodec::readString(ReadBuffer& buffer) {
-  auto run = ReadByteRun(buffer);
-  if (!run) return Wrapped("reading byte slice for string", run.error());
-  return std::string(reinterpret_cast<const char*>(run->data()), run->size());
+  auto text = ReadText(buffer);
+  if (!text) return Fail(std::move(text.error()));
+  return std::string(*text);
 }
 
 Expected<std::vector<uint8_t>> StandardMessageCodec::readByteSlice(ReadBuffer& buffer) {
@@ -393,32 +448,14 @@ Expected<std::vector<double>> StandardMessageCodec::readFloat64Slice(ReadBuffer&
 }
 
 Expected<ChannelList> StandardMessageCodec::readList(ReadBuffer& buffer, size_t origin) {
-  auto count = readSize(buffer);
-  if (!count) return Fail(count.error());
   ChannelList list;
-  // Every element takes at least one byte, so a count beyond the remaining bytes is a lie
-  // that the element reads will report; do not reserve for it.
-  list.reserve(std::min(*count, buffer.Unread()));
-  for (size_t i = 0; i < *count; ++i) {
-    auto element = readValueAligned(buffer, origin);
-    if (!element) return Fail(std::move(element.error()));
-    list.push_back(std::move(*element));
-  }
+  if (auto s = ReadListInto(buffer, origin, list); !s) return Fail(std::move(s.error()));
   return list;
 }
 
 Expected<ChannelMap> StandardMessageCodec::readMap(ReadBuffer& buffer, size_t origin) {
-  auto count = readSize(buffer);
-  if (!count) return Fail(count.error());
   ChannelMap map;
-  for (size_t i = 0; i < *count; ++i) {
-    auto key = readValueAligned(buffer, origin);
-    if (!key) return Fail(std::move(key.error()));
-    auto value = readValueAligned(buffer, origin);
-    if (!value) return Fail(std::move(value.error()));
-    // Maps written by this codec arrive in key order, so the end is usually the right place.
-    map.insert_or_assign(map.end(), std::move(*key), std::move(*value));
-  }
+  if (auto s = ReadMapInto(buffer, origin, map); !s) return Fail(std::move(s.error()));
   return map;
 }
 

@@ -46,6 +46,9 @@ class StandardMessageCodec final : public MessageCodec {
  public:
   // Deepest nesting of lists and maps that is written or read; one more level fails.
   static constexpr int kMaxNestingDepth = 512;
+  // Room reserved up front in each encoded message: a typical method call fits, so its
+  // buffer is allocated once instead of growing byte by byte.
+  static constexpr size_t kInitialBufferCapacity = 256;
 
   Expected<ChannelValue> DecodeMessage(std::span<const uint8_t> message) const override;
   Expected<Bytes> EncodeMessage(const ChannelValue& message) const override;
@@ -72,6 +75,9 @@ class StandardMessageCodec final : public MessageCodec {
   // at the alignment origin. readValue takes the current position as the origin.
   static Expected<ChannelValue> readValue(ReadBuffer& buffer);
   static Expected<ChannelValue> readValueAligned(ReadBuffer& buffer, size_t origin);
+  // readValueAligned into `out`, which is replaced. On failure `out` holds a partial value
+  // and must be dropped.
+  static Status readValueInto(ReadBuffer& buffer, size_t origin, ChannelValue& out);
   static Expected<size_t> readSize(ReadBuffer& buffer);
   static void readAlignment(ReadBuffer& buffer, size_t origin, size_t alignment);
   static Expected<double> readFloat64(ReadBuffer& buffer, size_t origin);
