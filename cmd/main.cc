@@ -6,8 +6,8 @@
 #include "cmd/icon_provider.h"
 #include "cmd/options.h"
 #include "cmd/vm_arguments.h"
-#include "src/application.h"
 #include "internal/logline/log_line.h"
+#include "src/application.h"
 
 int main() {
   using namespace ferrowind;

@@ -17,7 +17,6 @@
 namespace ferrowind::embedder {
 namespace {
 
-
 // The process's first command-line argument exactly as it was given (not the resolved
 // executable path). Read from the kernel's record of the command line, so the entry point
 // need not hand it down.
@@ -208,11 +207,13 @@ Result FlutterEngine::SendPlatformMessageResponse(PlatformMessageResponseHandle 
                                                   const internal::Bytes& reply) {
   const internal::Bytes bytes = reply;
   return ::FlutterEngineSendPlatformMessageResponse(
-      Engine, reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(handle),
-      blockOf(bytes), bytes.size());
+      Engine, reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(handle), blockOf(bytes),
+      bytes.size());
 }
 
-Result FlutterEngine::RunTask(const FlutterTask& task) { return ::FlutterEngineRunTask(Engine, &task); }
+Result FlutterEngine::RunTask(const FlutterTask& task) {
+  return ::FlutterEngineRunTask(Engine, &task);
+}
 
 namespace {
 
@@ -225,8 +226,8 @@ Result createMessageResponseHandle(::FlutterEngine engine, void* box,
 
 }  // namespace
 
-internal::Expected<PlatformMessageResponseHandle> FlutterEngine::CreatePlatformMessageResponseHandle(
-    DataCallback* callback) {
+internal::Expected<PlatformMessageResponseHandle>
+FlutterEngine::CreatePlatformMessageResponseHandle(DataCallback* callback) {
   auto box = std::make_unique<ReplyBox>(ReplyBox{callback, this});
   {
     std::lock_guard<std::mutex> lock(replyBoxesMu);
@@ -250,7 +251,8 @@ bool FlutterEngine::takeReplyBox(ReplyBox* box) {
 void FlutterEngine::ReleasePlatformMessageResponseHandle(PlatformMessageResponseHandle handle) {
   Result result = ::FlutterPlatformMessageReleaseResponseHandle(
       Engine, reinterpret_cast<FlutterPlatformMessageResponseHandle*>(handle));
-  if (result != kSuccess) internal::logText("ferrowind: failed to collect platform response message handle");
+  if (result != kSuccess)
+    internal::logText("ferrowind: failed to collect platform response message handle");
 }
 
 Result FlutterEngine::RegisterExternalTexture(int64_t textureId) {

@@ -43,8 +43,9 @@ void writeStackTrace() {
 
 }  // namespace
 
-bool RunWithFaultGuard(const std::function<void()>& body,
-                       const std::function<std::string(const std::string& description)>& recoveryLine) {
+bool RunWithFaultGuard(
+    const std::function<void()>& body,
+    const std::function<std::string(const std::string& description)>& recoveryLine) {
   try {
     body();
     return true;

@@ -10,9 +10,9 @@
 #include <thread>
 #include <utility>
 
+#include "internal/logline/log_line.h"
 #include "plugin/error.h"
 #include "plugin/fault_guard.h"
-#include "internal/logline/log_line.h"
 
 namespace ferrowind::plugin {
 
@@ -34,8 +34,8 @@ struct MethodChannel::State : std::enable_shared_from_this<MethodChannel::State>
   void handleMethodCall(MethodHandler& handler, const std::string& methodName,
                         const ChannelValue& arguments, ResponseSender& responseSender) const;
   // Runs handleMethodCall on a new detached thread that keeps this state alive.
-  internal::Expected<void> startMethodCall(std::shared_ptr<MethodHandler> handler, std::string methodName,
-                                           ChannelValue arguments,
+  internal::Expected<void> startMethodCall(std::shared_ptr<MethodHandler> handler,
+                                           std::string methodName, ChannelValue arguments,
                                            std::shared_ptr<ResponseSender> responseSender);
 
   BinaryMessenger& messenger;
@@ -70,8 +70,9 @@ internal::Expected<void> MethodChannel::State::handleChannelMessage(
                            std::move(call->Arguments), std::move(responseSender));
   }
   if (!catchAll) {
-    internal::logText(fmt::format("ferrowind: no method handler registered for method '{}' on channel '{}'\n",
-                             call->Method, channelName));
+    internal::logText(
+        fmt::format("ferrowind: no method handler registered for method '{}' on channel '{}'\n",
+                    call->Method, channelName));
     responseSender->Send({});
     return {};
   }
@@ -108,44 +109,49 @@ void MethodChannel::State::handleMethodCall(MethodHandler& handler, const std::s
         internal::Bytes envelope;
         if (!reply) {
           const internal::Failure& failure = reply.error();
-          internal::logText(fmt::format("ferrowind: handler for method '{}' on channel '{}' returned an error: {}\n",
-                                   methodName, channelName, failure.text()));
+          internal::logText(fmt::format(
+              "ferrowind: handler for method '{}' on channel '{}' returned an error: {}\n",
+              methodName, channelName, failure.text()));
           const Error* typed = failure.As<Error>();
           const std::string code = typed != nullptr ? typed->code : "error";
           auto encoded = methodCodec.EncodeErrorEnvelope(code, failure.text(), ChannelValue());
           if (encoded) {
             envelope = std::move(*encoded);
           } else {
-            internal::logText(fmt::format(
-                "ferrowind: failed to encode error envelope for method '{}' on channel '{}', error: {}\n",
-                methodName, channelName, encoded.error().text()));
+            internal::logText(
+                fmt::format("ferrowind: failed to encode error envelope for method '{}' on channel "
+                            "'{}', error: {}\n",
+                            methodName, channelName, encoded.error().text()));
           }
         } else {
           auto encoded = methodCodec.EncodeSuccessEnvelope(*reply);
           if (encoded) {
             envelope = std::move(*encoded);
           } else {
-            internal::logText(fmt::format(
-                "ferrowind: failed to encode success envelope for method '{}' on channel '{}', error: {}\n",
-                methodName, channelName, encoded.error().text()));
+            internal::logText(
+                fmt::format("ferrowind: failed to encode success envelope for method '{}' on "
+                            "channel '{}', error: {}\n",
+                            methodName, channelName, encoded.error().text()));
           }
         }
         responseSender.Send(std::move(envelope));
       },
       [&](const std::string& description) {
-        return fmt::format("ferrowind: recovered from panic while handling call for method '{}' on channel '{}': {}\n",
-                           methodName, channelName, description);
+        return fmt::format(
+            "ferrowind: recovered from panic while handling call for method '{}' on channel '{}': "
+            "{}\n",
+            methodName, channelName, description);
       });
 }
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string channelName,
                              const MethodCodec& methodCodec)
     : state(std::make_shared<State>(messenger, std::move(channelName), methodCodec)) {
-  messenger.SetChannelHandler(state->channelName,
-                              [state = state](const internal::Bytes& message,
-                                              std::shared_ptr<ResponseSender> responseSender) {
-                                return state->handleChannelMessage(message, std::move(responseSender));
-                              });
+  messenger.SetChannelHandler(
+      state->channelName, [state = state](const internal::Bytes& message,
+                                          std::shared_ptr<ResponseSender> responseSender) {
+        return state->handleChannelMessage(message, std::move(responseSender));
+      });
 }
 
 MethodChannel::~MethodChannel() = default;
@@ -160,11 +166,12 @@ internal::Expected<void> MethodChannel::InvokeMethod(const std::string& methodNa
   return {};
 }
 
-void MethodChannel::setRegistration(const std::string& methodName, std::shared_ptr<MethodHandler> handler,
-                                    bool sync) {
+void MethodChannel::setRegistration(const std::string& methodName,
+                                    std::shared_ptr<MethodHandler> handler, bool sync) {
   std::unique_lock lock(state->methodsLock);
   if (handler) {
-    state->methods.insert_or_assign(methodName, methodHandlerRegistration{std::move(handler), sync});
+    state->methods.insert_or_assign(methodName,
+                                    methodHandlerRegistration{std::move(handler), sync});
   } else {
     state->methods.erase(methodName);
   }
@@ -174,16 +181,19 @@ void MethodChannel::Handle(const std::string& methodName, std::shared_ptr<Method
   setRegistration(methodName, std::move(handler), false);
 }
 
-void MethodChannel::HandleSync(const std::string& methodName, std::shared_ptr<MethodHandler> handler) {
+void MethodChannel::HandleSync(const std::string& methodName,
+                               std::shared_ptr<MethodHandler> handler) {
   setRegistration(methodName, std::move(handler), true);
 }
 
 void MethodChannel::HandleFunc(const std::string& methodName, MethodHandlerFn fn) {
-  setRegistration(methodName, fn ? std::make_shared<MethodHandlerFunc>(std::move(fn)) : nullptr, false);
+  setRegistration(methodName, fn ? std::make_shared<MethodHandlerFunc>(std::move(fn)) : nullptr,
+                  false);
 }
 
 void MethodChannel::HandleFuncSync(const std::string& methodName, MethodHandlerFn fn) {
-  setRegistration(methodName, fn ? std::make_shared<MethodHandlerFunc>(std::move(fn)) : nullptr, true);
+  setRegistration(methodName, fn ? std::make_shared<MethodHandlerFunc>(std::move(fn)) : nullptr,
+                  true);
 }
 
 void MethodChannel::CatchAllHandle(std::shared_ptr<MethodHandler> handler) {

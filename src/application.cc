@@ -10,11 +10,11 @@
 #include <string>
 
 #include "internal/execpath/path.h"
+#include "internal/logline/log_line.h"
 #include "internal/opengl/opengl.h"
 #include "internal/tasker/tasker.h"
 #include "src/default_plugins.h"
 #include "src/event_loop.h"
-#include "internal/logline/log_line.h"
 #include "src/locale.h"
 #include "src/messenger.h"
 #include "src/post_start.h"
@@ -83,8 +83,8 @@ internal::Tasker* glfwDebouceTasker = nullptr;
     default:
       break;
   }
-  internal::logLine("ferrowind: engine.Run() returned result code " + std::to_string(result) + " (" +
-          meaning + ")");
+  internal::logLine("ferrowind: engine.Run() returned result code " + std::to_string(result) +
+                    " (" + meaning + ")");
   // At once, without teardown: the engine's threads may still use the windows and contexts.
   std::_Exit(1);
 }
@@ -239,8 +239,8 @@ internal::Expected<void> Application::Run() {
   embedder::FlutterEngine* eng = engine.get();
   hostMessenger = newMessenger(eng, wakeMainLoop);
   textureRegistry = newTextureRegistry(eng, window);
-  eventLoop = newEventLoop(wakeMainLoop,
-                           [eng](const FlutterTask& task) { return eng->RunTask(task); });
+  eventLoop =
+      newEventLoop(wakeMainLoop, [eng](const FlutterTask& task) { return eng->RunTask(task); });
 
   auto execPath = internal::ExecPath();
   if (!execPath)
@@ -305,7 +305,8 @@ internal::Expected<void> Application::Run() {
   LocaleCodes locale = chooseSystemLocale(detectSystemLocales());
   if (embedder::Result r = eng->UpdateSystemLocale(locale.language, locale.country, locale.script);
       r != kSuccess) {
-    internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " + std::to_string(r));
+    internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " +
+                      std::to_string(r));
   }
   if (auto r = initPlugins(config.plugins, *hostMessenger, window, registry); !r) {
     // The engine runs already: stop it before the box and the windows go away.

@@ -1,13 +1,13 @@
 #include "src/event_loop.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "internal/logline/log_line.h"
 
@@ -31,14 +31,15 @@ namespace {
 // host clock into the past.
 HostClock::time_point addSaturated(HostClock::time_point now, int64_t delayNanos) {
   using rep = HostClock::duration::rep;
-  const rep base = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  const rep base =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
   rep sum;
   if (__builtin_add_overflow(base, delayNanos, &sum)) {
     sum = delayNanos > 0 ? std::numeric_limits<rep>::max() : std::numeric_limits<rep>::min();
   }
-  return HostClock::time_point(std::chrono::duration_cast<HostClock::duration>(std::chrono::nanoseconds(sum)));
+  return HostClock::time_point(
+      std::chrono::duration_cast<HostClock::duration>(std::chrono::nanoseconds(sum)));
 }
-
 
 }  // namespace
 
@@ -85,7 +86,7 @@ void EventLoop::WaitForEvents(const std::function<void(double timeoutSeconds)>& 
     FlutterTask copy = task;
     if (onExpiredTask(copy) != 0) {
       internal::logText(fmt::format("ferrowind: couldn't process task {{0x{:x} {}}}\n",
-                            reinterpret_cast<uintptr_t>(copy.runner), copy.task));
+                                    reinterpret_cast<uintptr_t>(copy.runner), copy.task));
     }
   }
 

@@ -8,18 +8,23 @@
 #include <thread>
 #include <utility>
 
-#include "plugin/fault_guard.h"
 #include "internal/logline/log_line.h"
+#include "plugin/fault_guard.h"
 
 namespace ferrowind {
 
 namespace {
 
+void logReplyFailure(const std::string& channel) {
+  internal::logLine("ferrowind: failed sending response for message on channel " + channel);
+}
+
 // The messenger's ResponseSender for one incoming message. Made anew for every message;
 // keeps the message (and so its reply handle) alive while a reply may still be sent.
 class responseSender final : public plugin::ResponseSender {
  public:
-  responseSender(embedder::FlutterEngine* engine, std::shared_ptr<embedder::PlatformMessage> message,
+  responseSender(embedder::FlutterEngine* engine,
+                 std::shared_ptr<embedder::PlatformMessage> message,
                  std::shared_ptr<internal::Tasker> engineTasker)
       : engine(engine), message(std::move(message)), engineTasker(std::move(engineTasker)) {}
 
@@ -36,19 +41,16 @@ class responseSender final : public plugin::ResponseSender {
         try {
           engineTasker->Do([&] {
             if (engine->SendPlatformMessageResponse(message->ResponseHandle, reply) != 0) {
-              internal::logText("ferrowind: failed sending response for message on channel " +
-                                   message->Channel + "\n");
+              logReplyFailure(message->Channel);
             }
           });
         } catch (...) {
           // Only a failure to allocate can get here; the reply is lost either way.
-          internal::logText("ferrowind: failed sending response for message on channel " +
-                               message->Channel + "\n");
+          logReplyFailure(message->Channel);
         }
       }).detach();
     } catch (const std::system_error&) {
-      internal::logText("ferrowind: failed sending response for message on channel " +
-                           message->Channel + "\n");
+      logReplyFailure(message->Channel);
     }
   }
 
@@ -72,9 +74,11 @@ struct replySlot {
 messenger::messenger(embedder::FlutterEngine* engine, std::function<void()> wake)
     : engine(engine), engineTasker_(std::make_shared<internal::Tasker>(std::move(wake))) {}
 
-internal::Expected<void> messenger::Send(const std::string& channel, const internal::Bytes& message) {
+internal::Expected<void> messenger::Send(const std::string& channel,
+                                         const internal::Bytes& message) {
   const embedder::PlatformMessage platformMessage{channel, message, 0};
-  if (engine->SendPlatformMessage(platformMessage) != 0) return internal::Fail("failed to send message");
+  if (engine->SendPlatformMessage(platformMessage) != 0)
+    return internal::Fail("failed to send message");
   return {};
 }
 
@@ -102,7 +106,8 @@ internal::Expected<internal::Bytes> messenger::SendWithReply(const std::string& 
   } releaser{engine, *handle};
 
   const embedder::PlatformMessage platformMessage{channel, message, *handle};
-  if (engine->SendPlatformMessage(platformMessage) != 0) return internal::Fail("failed to send message");
+  if (engine->SendPlatformMessage(platformMessage) != 0)
+    return internal::Fail("failed to send message");
 
   std::unique_lock lock(slot->mu);
   slot->arrived.wait(lock, [&] { return slot->reply.has_value(); });
@@ -137,16 +142,18 @@ void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage>
         auto sender = std::make_shared<responseSender>(engine, message, engineTasker_);
         auto handled = handler(message->Message, std::move(sender));
         if (!handled) {
-          internal::logText("ferrowind: handling message on channel " + channel + " failed: " +
-                               handled.error().text() + "\n");
+          internal::logText("ferrowind: handling message on channel " + channel +
+                            " failed: " + handled.error().text() + "\n");
         }
       },
       [&](const std::string& description) {
-        return "ferrowind: handling message on channel " + channel + " failed: " + description + "\n";
+        return "ferrowind: handling message on channel " + channel + " failed: " + description +
+               "\n";
       });
 }
 
-std::unique_ptr<messenger> newMessenger(embedder::FlutterEngine* engine, std::function<void()> wake) {
+std::unique_ptr<messenger> newMessenger(embedder::FlutterEngine* engine,
+                                        std::function<void()> wake) {
   return std::make_unique<messenger>(engine, std::move(wake));
 }
 

@@ -69,8 +69,9 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
                     static_cast<uint64_t>(h);
   if (!sizeOk) {
     internal::logLine("ferrowind: texture ID " + std::to_string(id) + ": pixel buffer of " +
-            std::to_string(buffer->Pix.size()) + " bytes does not hold " + std::to_string(w) +
-            " x " + std::to_string(h) + " RGBA pixels; frame dropped");
+                      std::to_string(buffer->Pix.size()) + " bytes does not hold " +
+                      std::to_string(w) + " x " + std::to_string(h) +
+                      " RGBA pixels; frame dropped");
     return std::nullopt;
   }
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "internal/debounce/debounce.h"
+#include "internal/logline/log_line.h"
 #include "internal/tasker/tasker.h"
 #include "plugin/channel_value.h"
 #include "plugin/json_text.h"
-#include "internal/logline/log_line.h"
 
 namespace ferrowind {
 
@@ -68,8 +68,8 @@ PixelRatioOutcome computePixelRatio(const MonitorDescription* monitor,
   // negative one either.
   if (monitor == nullptr || !monitor->Mode || monitor->WidthMm <= 0) return out;
 
-  const double mscpi =
-      static_cast<double>(monitor->Mode->Width) / (static_cast<double>(monitor->WidthMm) / MillimetresPerInch);
+  const double mscpi = static_cast<double>(monitor->Mode->Width) /
+                       (static_cast<double>(monitor->WidthMm) / MillimetresPerInch);
   const double dpi = pixelsPerScreenCoordinate * mscpi;
   const double ratio = dpi / PixelsPerInchAtRatioOne;
   if (ratio < MinimumComputedPixelRatio) {
