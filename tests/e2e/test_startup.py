@@ -77,13 +77,14 @@ class Locale(unittest.TestCase):
                 self.assertEqual((locale["language_code"], locale["country_code"],
                                   locale["script_code"]), codes)
                 self.assertIsNone(locale["variant_code"])
+                host.close()
+                self.assertEqual(host.wait(), 0, host.stderr)
+                # Read once the host has ended: the transcript can run ahead of the pipe.
                 failure = "ferrowind: failed to detect locale code: "
                 if fails:
                     self.assertTrue(host.stdout.startswith(failure), host.stdout)
                 else:
                     self.assertNotIn(failure, host.stdout)
-                host.close()
-                self.assertEqual(host.wait(), 0, host.stderr)
 
 
 class ErrorExits(unittest.TestCase):
