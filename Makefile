@@ -41,6 +41,7 @@ run: build
 
 bench: build
 	scripts/run-benchmarks $(BUILD_DIR)
+	scripts/bench-host $(BUILD_DIR)
 
 clean:
 	rm -rf build build-asan build-tsan
