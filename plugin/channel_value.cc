@@ -122,9 +122,9 @@ std::optional<int64_t> ChannelValue::AsInteger() const {
 
 const char* KindName(const ChannelValue& v) {
   static constexpr std::array<const char*, std::variant_size_v<ChannelVariant>> kNames = {
-      "nil",     "bool",      "int32",     "int64",     "bigint",    "float64",
-      "string",  "[]uint8",   "[]int32",   "[]int64",   "[]float64", "[]interface {}",
-      "map[interface {}]interface {}", "json", "json.RawMessage", "MethodCall"};
+      "null",   "bool",  "int32",     "int64",     "bigint",      "float64",
+      "string", "bytes", "int32list", "int64list", "float64list", "list",
+      "map",    "json",  "rawjson",   "MethodCall"};
   return kNames[v.index()];
 }
 

@@ -52,7 +52,7 @@ TEST(JSONMethodCodec, EncodeRefusesWhatJsonCannotCarry) {
   };
   const Case cases[] = {
       {std::vector<uint8_t>{1},
-       "invalid type provided to message codec: type []uint8 is not supported by JSONMethodCodec",
+       "invalid type provided to message codec: type bytes is not supported by JSONMethodCodec",
        true},
       {ChannelList{RawJson{"{"}},
        "invalid raw JSON value: parse error at line 1, column 2: syntax error while parsing "

@@ -240,13 +240,13 @@ TEST(StandardMessageCodec, UnsupportedKindsFailWithMessageTypeError) {
     const char* kind;
   };
   const Case cases[] = {
-      {RawJson{"{}"}, "json.RawMessage"},
+      {RawJson{"{}"}, "rawjson"},
       {JsonDocument::object(), "json"},
       {MethodCallRef{call}, "MethodCall"},
       // Nested deep inside: the whole write fails, no partial bytes come out.
       {ChannelList{int32_t{1}, ChannelValue(Map({{"k", ChannelList{RawJson{"1"}}}}))},
-       "json.RawMessage"},
-      {ChannelValue(Map({{RawJson{"1"}, int32_t{1}}})), "json.RawMessage"},
+       "rawjson"},
+      {ChannelValue(Map({{RawJson{"1"}, int32_t{1}}})), "rawjson"},
   };
   StandardMessageCodec codec;
   for (const auto& c : cases) {

@@ -162,7 +162,7 @@ TEST(StandardMethodCodec, MethodCallDecodeErrors) {
 TEST(StandardMethodCodec, EncodeErrorsKeepTheirTypeAndContext) {
   StandardMethodCodec codec;
   const std::string type_error =
-      "invalid type provided to message codec: type json.RawMessage is not supported by "
+      "invalid type provided to message codec: type rawjson is not supported by "
       "StandardMessageCodec";
   struct Case {
     const char* name;
