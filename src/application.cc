@@ -17,12 +17,10 @@
 #include "src/event_loop.h"
 #include "src/locale.h"
 #include "src/messenger.h"
+#include "src/pointer_input.h"
 #include "src/post_start.h"
 #include "src/texture_registry.h"
-#if FERROWIND_HAVE_WINDOW_INPUT
-#include "src/pointer_input.h"
 #include "src/window_manager.h"
-#endif
 
 namespace ferrowind {
 namespace {
@@ -313,15 +311,13 @@ internal::Expected<void> Application::Run() {
     eng->Shutdown();
     return std::unexpected(r.error());
   }
-  // The initial-route hook, and the key, character and iconify callbacks, are installed here
-  // once their handlers exist.
+  // The initial-route hook joins here once the navigation handler exists.
   if (glfwDebouceTasker == nullptr) {
     glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
   }
-#if FERROWIND_HAVE_WINDOW_INPUT
   startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker);
+  // The key, character and iconify callbacks join here once their handlers exist.
   installPointerCallbacks(window, config.scrollAmount);
-#endif
 
   teardown.Register([eng] { eng->Shutdown(); });
 
