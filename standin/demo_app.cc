@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "embedder/embedder_api.h"
 
@@ -16,8 +17,30 @@ constexpr std::array<Rgb, 4> kPalette{{
 }};
 }  // namespace
 
-void DemoApp::OnPointer(int phase, double x, double y, int64_t buttons) {
-  switch (phase) {
+void DemoApp::Main(EngineLink& engine) {
+  engine_ = &engine;
+  Frame();
+}
+
+internal::Bytes DemoApp::OnMessage(const HostMessage&) { return {}; }
+
+void DemoApp::OnReply(int, const internal::Bytes&) {}
+
+void DemoApp::OnMetrics(const WindowMetrics&) {
+  // The host sends window metrics once its channels are ready, so the application names its
+  // window then, as a real one does once it is up.
+  if (!named_window_) {
+    named_window_ = true;
+    static constexpr std::string_view kTitle =
+        R"({"method":"SystemChrome.setApplicationSwitcherDescription",)"
+        R"("args":{"label":"Ferrowind demo","primaryColor":4282549748}})";
+    engine_->Send("flutter/platform", internal::Bytes(kTitle.begin(), kTitle.end()));
+  }
+  Frame();
+}
+
+void DemoApp::OnPointer(const PointerSample& p) {
+  switch (p.phase) {
     case kAdd:
       state_.inside = true;
       break;
@@ -34,10 +57,17 @@ void DemoApp::OnPointer(int phase, double x, double y, int64_t buttons) {
     default:
       break;
   }
-  if (phase != kRemove) state_.inside = true;
-  state_.pressed = state_.pressed && buttons != 0;
-  state_.x = x;
-  state_.y = y;
+  if (p.phase != kRemove) state_.inside = true;
+  state_.pressed = state_.pressed && p.buttons != 0;
+  state_.x = p.x;
+  state_.y = p.y;
+  Frame();
+}
+
+void DemoApp::Frame() {
+  engine_->PostFrame([state = state_](GlCanvas& canvas, uint32_t fbo, int width, int height) {
+    Paint(canvas, fbo, width, height, state);
+  });
 }
 
 void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& s) {

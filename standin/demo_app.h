@@ -1,22 +1,26 @@
 // DemoApp: the small interactive application that the stand-in runs without a scenario. It
-// paints a background, a cross-hair square that follows the pointer and changes colour on
-// every click, and a strip that shows how many clicks there were.
+// names its window, paints a background, a cross-hair square that follows the pointer and
+// changes colour on every click, and a strip that shows how many clicks there were.
 //
-// The engine feeds it pointer events and asks it to paint; it owns no threads.
-//
-// Thread safety: not synchronised. The engine calls OnPointer on its application thread and
-// Snapshot under its own lock, and paints the copied state on the render thread.
+// Thread safety: an Application; every member runs on the engine's application thread. Each
+// frame paints a copy of the state taken when the frame was asked for.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "standin/gl_canvas.h"
+#include "standin/application.h"
 
 namespace ferrowind::standin {
 
-class DemoApp {
+class DemoApp : public Application {
  public:
+  void Main(EngineLink& engine) override;
+  internal::Bytes OnMessage(const HostMessage& message) override;
+  void OnReply(int seq, const internal::Bytes& reply) override;
+  void OnMetrics(const WindowMetrics& metrics) override;
+  void OnPointer(const PointerSample& pointer) override;
+
+ private:
   struct State {
     double x = -1, y = -1;
     bool inside = false;
@@ -24,14 +28,11 @@ class DemoApp {
     int clicks = 0;
   };
 
-  // phase: a FlutterPointerPhase value; buttons: the pressed-button bits.
-  void OnPointer(int phase, double x, double y, int64_t buttons);
-  const State& state() const { return state_; }
-
-  // Paints `state` on a width x height frame.
+  void Frame();
   static void Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& state);
 
- private:
+  EngineLink* engine_ = nullptr;
+  bool named_window_ = false;
   State state_;
 };
 

@@ -1,34 +1,25 @@
 #include "standin/engine.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "standin/demo_app.h"
 #include "standin/engine_clock.h"
+#include "standin/scenario.h"
+#include "standin/scenario_runner.h"
 
 namespace ferrowind::standin {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr auto kReplyTimeout = std::chrono::seconds(5);
 constexpr uint64_t kPointerPastLimitNs = 1'000'000'000;
 // Handles handed out by the engine are numbers, never dereferenced, from a range that is
 // never reused, so a stale or forged handle is recognised as such.
 constexpr uintptr_t kHandleBase = 0x5e00'0000'0000;
-
-// Fields past `struct_size` read as absent, as the engine does with records of older hosts.
-#define STANDIN_FIELD(record, field, absent)                                                   \
-  ((record)->struct_size >= offsetof(std::remove_pointer_t<decltype(record)>, field) +        \
-                                sizeof((record)->field)                                        \
-       ? (record)->field                                                                      \
-       : (absent))
 
 // One line on stderr, one write.
 void Stderr(const std::string& text) {
@@ -37,19 +28,9 @@ void Stderr(const std::string& text) {
   fflush(stderr);
 }
 
-std::string EnvOr(const char* name, std::string fallback = {}) {
+std::string EnvOr(const char* name) {
   const char* v = std::getenv(name);
-  return v != nullptr ? std::string(v) : fallback;
-}
-
-bool IsDirectory(const char* path) {
-  struct stat st {};
-  return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const char* path) {
-  struct stat st {};
-  return path != nullptr && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return v != nullptr ? std::string(v) : std::string();
 }
 
 Json TextOrNull(const char* s) { return s != nullptr ? Json(std::string(s)) : Json(nullptr); }
@@ -64,12 +45,41 @@ Registry& Engines() {
   return *registry;
 }
 
-}  // namespace
-
-bool RunsAot() {
-  const char* aot = std::getenv("STANDIN_ENGINE_AOT");
-  return aot != nullptr && std::string_view(aot) == "1";
+// The program to play: the scenario that STANDIN_ENGINE_SCENARIO names, else the demo. A
+// scenario that does not parse is recorded as a `bad-scenario` violation.
+std::expected<std::unique_ptr<Application>, Refusal> LoadApplication(Transcript& transcript) {
+  const std::string path = EnvOr("STANDIN_ENGINE_SCENARIO");
+  if (path.empty()) return std::make_unique<DemoApp>();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(Refusal{kInvalidArguments, "cannot read scenario " + path});
+  std::stringstream content;
+  content << in.rdbuf();
+  auto parsed = ParseScenario(content.str());
+  if (!parsed) {
+    std::string why = "scenario " + path + " " + parsed.error().text();
+    transcript.Write("violation", {{"rule", "bad-scenario"}, {"detail", why}});
+    return std::unexpected(Refusal{kInvalidArguments, why});
+  }
+  return std::make_unique<ScenarioRunner>(std::move(*parsed));
 }
+
+// STANDIN_ENGINE_RUN_RESULT: what FlutterEngineRun answers (0 when unset).
+std::expected<int, Refusal> ForcedResult() {
+  const std::string r = EnvOr("STANDIN_ENGINE_RUN_RESULT");
+  if (r.empty()) return kSuccess;
+  int forced = 0;
+  auto [p, ec] = std::from_chars(r.data(), r.data() + r.size(), forced);
+  if (ec != std::errc() || p != r.data() + r.size() || forced < 0 || forced > 3) {
+    return std::unexpected(
+        Refusal{kInvalidArguments, "STANDIN_ENGINE_RUN_RESULT must be 0 to 3, got " + r});
+  }
+  if (forced == kInvalidArguments) {
+    return std::unexpected(Refusal{kInvalidArguments, "forced result 2"});
+  }
+  return forced;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Start
@@ -83,147 +93,41 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
     return kInvalidArguments;
   }
   std::unique_ptr<Transcript> transcript = std::move(*opened);
-
-  Json run = Json::object();
-  Json argv = Json::array();
-  int argc = args != nullptr ? STANDIN_FIELD(args, command_line_argc, 0) : 0;
-  const char* const* argv_in =
-      args != nullptr ? STANDIN_FIELD(args, command_line_argv, nullptr) : nullptr;
-  for (int i = 0; argv_in != nullptr && i < argc; ++i) argv.push_back(TextOrNull(argv_in[i]));
-  const FlutterCustomTaskRunners* runners =
-      args != nullptr ? STANDIN_FIELD(args, custom_task_runners, nullptr) : nullptr;
-  const FlutterTaskRunnerDescription* platform_desc =
-      runners != nullptr ? STANDIN_FIELD(runners, platform_task_runner, nullptr) : nullptr;
-  const FlutterTaskRunnerDescription* render_desc =
-      runners != nullptr ? STANDIN_FIELD(runners, render_task_runner, nullptr) : nullptr;
-  run["argv"] = argv;
-  run["assets_path"] =
-      TextOrNull(args != nullptr ? STANDIN_FIELD(args, assets_path, nullptr) : nullptr);
-  run["icu_data_path"] =
-      TextOrNull(args != nullptr ? STANDIN_FIELD(args, icu_data_path, nullptr) : nullptr);
-  Json sizes = Json::object();
-  sizes["project_args"] = args != nullptr ? Json(args->struct_size) : Json(nullptr);
-  sizes["open_gl"] = config != nullptr && config->type == kOpenGL
-                         ? Json(config->open_gl.struct_size)
-                         : Json(nullptr);
-  sizes["task_runner"] = platform_desc != nullptr ? Json(platform_desc->struct_size) : Json(nullptr);
-  sizes["custom_task_runners"] = runners != nullptr ? Json(runners->struct_size) : Json(nullptr);
-  run["struct_sizes"] = sizes;
-  run["same_task_runner"] = platform_desc != nullptr && platform_desc == render_desc;
-
-  auto refuse = [&](FlutterEngineResult result, const std::string& why) {
-    Stderr("FlutterEngineRun: " + why);
-    run["result"] = static_cast<int>(result);
+  Json run = DescribeRun(config, args);
+  auto refuse = [&](const Refusal& refusal) {
+    Stderr("FlutterEngineRun: " + refusal.why);
+    run["result"] = static_cast<int>(refusal.result);
     transcript->Write("run", run);
-    return result;
+    return refusal.result;
   };
 
-  if (version != FLUTTER_ENGINE_VERSION) {
-    return refuse(kInvalidLibraryVersion, "unsupported API version " + std::to_string(version));
-  }
-  if (config == nullptr) return refuse(kInvalidArguments, "null renderer config");
-  if (args == nullptr) return refuse(kInvalidArguments, "null project args");
-  if (engine_out == nullptr) return refuse(kInvalidArguments, "null engine out-pointer");
-  if (config->type != kOpenGL) return refuse(kInvalidArguments, "renderer type is not OpenGL");
-  const FlutterOpenGLRendererConfig* gl = &config->open_gl;
-  Host host;
-  host.user_data = user_data;
-  host.make_current = STANDIN_FIELD(gl, make_current, nullptr);
-  host.clear_current = STANDIN_FIELD(gl, clear_current, nullptr);
-  host.present = STANDIN_FIELD(gl, present, nullptr);
-  host.fbo_callback = STANDIN_FIELD(gl, fbo_callback, nullptr);
-  host.make_resource_current = STANDIN_FIELD(gl, make_resource_current, nullptr);
-  host.gl_proc_resolver = STANDIN_FIELD(gl, gl_proc_resolver, nullptr);
-  host.texture_frame = STANDIN_FIELD(gl, gl_external_texture_frame_callback, nullptr);
-  host.platform_message = STANDIN_FIELD(args, platform_message_callback, nullptr);
-  if (host.make_current == nullptr) return refuse(kInvalidArguments, "no make_current callback");
-  if (host.clear_current == nullptr) {
-    return refuse(kInvalidArguments, "no clear_current callback");
-  }
-  if (host.present == nullptr) return refuse(kInvalidArguments, "no present callback");
-  if (host.fbo_callback == nullptr) return refuse(kInvalidArguments, "no fbo_callback");
-  if (host.platform_message == nullptr) {
-    return refuse(kInvalidArguments, "no platform_message_callback");
-  }
-  const char* assets = STANDIN_FIELD(args, assets_path, nullptr);
-  if (!IsDirectory(assets)) {
-    return refuse(kInvalidArguments, "assets_path is not an existing directory: " +
-                                         std::string(assets != nullptr ? assets : "(null)"));
-  }
-  const char* icu = STANDIN_FIELD(args, icu_data_path, nullptr);
-  if (!IsFile(icu)) {
-    return refuse(kInvalidArguments, "icu_data_path is not an existing file: " +
-                                         std::string(icu != nullptr ? icu : "(null)"));
-  }
-  if (RunsAot()) {
-    static constexpr std::string_view kAot = "--aot-shared-library-name=";
-    bool found = false;
-    for (int i = 0; argv_in != nullptr && i < argc && !found; ++i) {
-      std::string_view a = argv_in[i] != nullptr ? argv_in[i] : "";
-      found = a.starts_with(kAot) && IsFile(std::string(a.substr(kAot.size())).c_str());
-    }
-    if (!found) {
-      return refuse(kInvalidArguments,
-                    "ahead-of-time mode needs --aot-shared-library-name= naming an existing file");
-    }
-  }
-  for (auto [desc, name] : {std::pair{platform_desc, "platform"}, std::pair{render_desc, "render"}}) {
-    if (desc == nullptr) continue;
-    Runner r;
-    r.given = true;
-    r.user_data = STANDIN_FIELD(desc, user_data, nullptr);
-    r.runs_on_current_thread = STANDIN_FIELD(desc, runs_task_on_current_thread_callback, nullptr);
-    r.post = STANDIN_FIELD(desc, post_task_callback, nullptr);
-    if (r.runs_on_current_thread == nullptr || r.post == nullptr) {
-      return refuse(kInvalidArguments, std::string(name) + " task runner lacks a callback");
-    }
-    (desc == platform_desc ? host.platform : host.render) = r;
-  }
-  if (!host.render.given) host.render = host.platform;
+  auto host = ReadHostCallbacks(version, config, args, user_data);
+  if (!host) return refuse(host.error());
+  if (engine_out == nullptr) return refuse({kInvalidArguments, "null engine out-pointer"});
+  auto app = LoadApplication(*transcript);
+  if (!app) return refuse(app.error());
+  auto forced = ForcedResult();
+  if (!forced) return refuse(forced.error());
 
-  std::optional<Scenario> scenario;
-  if (std::string path = EnvOr("STANDIN_ENGINE_SCENARIO"); !path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refuse(kInvalidArguments, "cannot read scenario " + path);
-    std::stringstream content;
-    content << in.rdbuf();
-    auto parsed = ParseScenario(content.str());
-    if (!parsed) {
-      std::string why = "scenario " + path + " " + parsed.error().text();
-      transcript->Write("violation", {{"rule", "bad-scenario"}, {"detail", why}});
-      return refuse(kInvalidArguments, why);
-    }
-    scenario = std::move(*parsed);
-  }
-
-  int forced = 0;
-  if (std::string r = EnvOr("STANDIN_ENGINE_RUN_RESULT"); !r.empty()) {
-    auto [p, ec] = std::from_chars(r.data(), r.data() + r.size(), forced);
-    if (ec != std::errc() || p != r.data() + r.size() || forced < 0 || forced > 3) {
-      return refuse(kInvalidArguments, "STANDIN_ENGINE_RUN_RESULT must be 0 to 3, got " + r);
-    }
-    if (forced == kInvalidArguments) return refuse(kInvalidArguments, "forced result 2");
-  }
-
-  const bool start = forced == kSuccess;
+  const bool start = *forced == kSuccess;
   Transcript* transcript_raw = transcript.get();
-  auto* engine = new Engine(host, std::move(transcript), std::move(scenario), start);
+  auto* engine = new Engine(std::move(*host), std::move(transcript), std::move(*app), start);
   {
     std::lock_guard<std::mutex> lock(Engines().mu);
     Engines().engines.insert(engine);
   }
   *engine_out = reinterpret_cast<FlutterEngine>(engine);
-  run["result"] = forced;
+  run["result"] = *forced;
   transcript_raw->Write("run", run);
   if (start) engine->Start();
-  return static_cast<FlutterEngineResult>(forced);
+  return static_cast<FlutterEngineResult>(*forced);
 }
 
-Engine::Engine(Host host, std::unique_ptr<Transcript> transcript, std::optional<Scenario> scenario,
-               bool started)
-    : host_(host),
+Engine::Engine(HostCallbacks host, std::unique_ptr<Transcript> transcript,
+               std::unique_ptr<Application> app, bool started)
+    : host_(std::move(host)),
       transcript_(std::move(transcript)),
-      scenario_(std::move(scenario)),
+      app_(std::move(app)),
       started_(started) {}
 
 Engine* Engine::FromHandle(FlutterEngine handle) {
@@ -352,33 +256,25 @@ FlutterEngineResult Engine::RunTask(const FlutterTask* task) {
 
 void Engine::AppMain() {
   { std::lock_guard<std::mutex> wait_for_start(mu_); }
-  if (scenario_) {
-    RunScenario();
-  } else {
-    DemoStart();
-  }
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    scenario_done_ = true;
-  }
+  app_->Main(*this);
   WaitUntil([] { return false; }, std::nullopt);
 }
 
-bool Engine::WaitUntil(const std::function<bool()>& done,
-                       std::optional<std::chrono::steady_clock::time_point> deadline) {
+WaitResult Engine::WaitUntil(const std::function<bool()>& done, Deadline deadline) {
   std::unique_lock<std::mutex> lock(mu_);
   while (true) {
     while (!inbox_.empty() && !shut_down_) {
       InboxItem item = std::move(inbox_.front());
       inbox_.pop_front();
       lock.unlock();
-      Handle(item);
+      Deliver(item);
       lock.lock();
     }
-    if (shut_down_) return false;
-    if (done()) return true;
+    if (shut_down_) return WaitResult::kShutDown;
+    // `done` reads only the application's state, which changes only in Deliver above.
+    if (done()) return WaitResult::kDone;
     if (deadline) {
-      if (std::chrono::steady_clock::now() >= *deadline) return false;
+      if (std::chrono::steady_clock::now() >= *deadline) return WaitResult::kTimedOut;
       cv_.wait_until(lock, *deadline);
     } else {
       cv_.wait(lock);
@@ -386,140 +282,67 @@ bool Engine::WaitUntil(const std::function<bool()>& done,
   }
 }
 
-void Engine::Handle(const InboxItem& item) {
-  switch (item.kind) {
-    case InboxItem::Kind::kMessage: {
-      if (item.reply_handle == 0) return;
-      internal::Bytes reply;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (auto it = replies_.find(item.channel); it != replies_.end()) reply = it->second;
-      }
-      const uintptr_t handle = item.reply_handle;
-      PostTask(
-          [this, handle, reply = std::move(reply)] {
-            HostHandle target;
-            {
-              std::lock_guard<std::mutex> lock(mu_);
-              auto it = host_handles_.find(handle);
-              // A released handle's callback may be gone: the reply is dropped.
-              if (it == host_handles_.end()) return;
-              target = it->second;
-            }
-            static const uint8_t kEmpty = 0;
-            target.callback(reply.empty() ? &kEmpty : reply.data(), reply.size(),
-                            target.user_data);
-          },
-          false);
-      return;
-    }
-    case InboxItem::Kind::kMetrics: {
-      bool render;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        render = scenario_done_ || !scenario_;
-      }
-      if (!scenario_ && !demo_named_window_) {
-        demo_named_window_ = true;
-        DemoNameWindow();
-      }
-      if (render) PostFrame(std::nullopt);
-      return;
-    }
-    case InboxItem::Kind::kPointer:
-      if (scenario_) return;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        demo_.OnPointer(item.phase, item.x, item.y, item.buttons);
-      }
-      PostFrame(std::nullopt);
-      return;
+void Engine::Deliver(InboxItem& item) {
+  if (auto* in = std::get_if<InboundMessage>(&item)) {
+    internal::Bytes reply = app_->OnMessage(in->message);
+    if (in->handle != 0) Respond(in->handle, std::move(reply));
+  } else if (auto* reply = std::get_if<InboundReply>(&item)) {
+    app_->OnReply(reply->seq, reply->bytes);
+  } else if (auto* metrics = std::get_if<WindowMetrics>(&item)) {
+    app_->OnMetrics(*metrics);
+  } else if (auto* pointer = std::get_if<PointerSample>(&item)) {
+    app_->OnPointer(*pointer);
   }
 }
 
-void Engine::RunScenario() {
-  for (const Step& step : *scenario_) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (shut_down_) return;
-    }
-    transcript_->Write("scenario", {{"line", step.line}, {"step", step.text}});
-    RunStep(step);
-  }
-}
-
-void Engine::RunStep(const Step& step) {
-  using Clock = std::chrono::steady_clock;
-  switch (step.kind) {
-    case Step::Kind::kSend:
-    case Step::Kind::kPost:
-      PostAppMessage(step.channel, step.payload, step.kind == Step::Kind::kSend ? step.seq : 0);
-      return;
-    case Step::Kind::kAwait: {
-      bool all = WaitUntil([this] { return unanswered_seqs_.empty(); },
-                           Clock::now() + kReplyTimeout);
-      std::string missing;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (all || shut_down_) return;
-        for (int seq : unanswered_seqs_) missing += (missing.empty() ? "" : ", ") + std::to_string(seq);
-      }
-      Violation("reply-timeout", "no reply after 5 s to send " + missing + " (line " +
-                                     std::to_string(step.line) + ")");
-      return;
-    }
-    case Step::Kind::kSleep:
-      WaitUntil([] { return false; }, Clock::now() + std::chrono::milliseconds(step.ms));
-      return;
-    case Step::Kind::kWaitMessage: {
-      uint64_t start;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        start = host_message_counts_[step.channel];
-      }
-      WaitUntil([&] { return host_message_counts_[step.channel] > start; },
-                Clock::now() + std::chrono::milliseconds(step.ms));
-      return;
-    }
-    case Step::Kind::kFrame:
-      PostFrame(std::nullopt);
-      return;
-    case Step::Kind::kTexture:
-      PostFrame(TextureRequest{step.texture_id, step.width, step.height});
-      return;
-    case Step::Kind::kReply: {
-      std::lock_guard<std::mutex> lock(mu_);
-      replies_[step.channel] = step.payload;
-      return;
-    }
-  }
-}
-
-void Engine::DemoStart() { PostFrame(std::nullopt); }
-
-void Engine::DemoNameWindow() {
-  // The host sends window metrics once its channels are ready, so the application names its
-  // window then, as a real one does once it is up.
-  static constexpr std::string_view kTitle =
-      R"({"method":"SystemChrome.setApplicationSwitcherDescription",)"
-      R"("args":{"label":"Ferrowind demo","primaryColor":4282549748}})";
-  int seq;
+void Engine::ToApplication(InboxItem item) {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    seq = ++next_seq_;
+    if (!started_ || shut_down_) return;
+    inbox_.push_back(std::move(item));
   }
-  PostAppMessage("flutter/platform", internal::Bytes(kTitle.begin(), kTitle.end()), seq);
+  cv_.notify_all();
 }
 
-void Engine::PostAppMessage(const std::string& channel, internal::Bytes payload, int seq) {
-  uintptr_t handle = 0;
-  if (seq != 0) {
+void Engine::Respond(uintptr_t host_handle, internal::Bytes reply) {
+  PostTask(
+      [this, host_handle, reply = std::move(reply)] {
+        HostHandle target;
+        {
+          std::lock_guard<std::mutex> lock(mu_);
+          auto it = host_handles_.find(host_handle);
+          // A released handle's callback may be gone: the reply is dropped.
+          if (it == host_handles_.end()) return;
+          target = it->second;
+        }
+        static const uint8_t kEmpty = 0;
+        target.callback(reply.empty() ? &kEmpty : reply.data(), reply.size(), target.user_data);
+      },
+      false);
+}
+
+void Engine::RecordStep(int line, const std::string& text) {
+  transcript_->Write("scenario", {{"line", line}, {"step", text}});
+}
+
+int Engine::Send(const std::string& channel, internal::Bytes payload, int seq) {
+  uintptr_t handle;
+  {
     std::lock_guard<std::mutex> lock(mu_);
+    if (seq == 0) seq = next_seq_ + 1;
+    next_seq_ = std::max(next_seq_, seq);
     handle = kHandleBase + 16 * ++next_handle_;
     app_sends_[handle] = AppSend{seq, channel};
-    unanswered_seqs_.insert(seq);
-    next_seq_ = std::max(next_seq_, seq);
   }
+  PostAppMessage(channel, std::move(payload), handle);
+  return seq;
+}
+
+void Engine::Post(const std::string& channel, internal::Bytes payload) {
+  PostAppMessage(channel, std::move(payload), 0);
+}
+
+void Engine::PostAppMessage(const std::string& channel, internal::Bytes payload, uintptr_t handle) {
   PostTask(
       [this, channel, payload = std::move(payload), handle] {
         FlutterPlatformMessage message{};
@@ -542,34 +365,28 @@ void Engine::PostAppMessage(const std::string& channel, internal::Bytes payload,
 // ---------------------------------------------------------------------------------------
 // Frames
 
-void Engine::PostFrame(std::optional<TextureRequest> texture) {
-  PostTask([this, texture] { RenderFrame(texture); }, true);
+void Engine::PostFrame(Painter paint, std::optional<TextureRequest> texture) {
+  PostTask([this, paint = std::move(paint), texture] { RenderFrame(paint, texture); }, true);
 }
 
-void Engine::RenderFrame(const std::optional<TextureRequest>& texture) {
+void Engine::RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture) {
   size_t width, height;
-  DemoApp::State demo;
   {
     std::lock_guard<std::mutex> lock(mu_);
     width = viewport_width_;
     height = viewport_height_;
-    demo = demo_.state();
   }
   auto check = [&](bool ok, const char* callback) {
-    if (!ok) Violation("gl-callback-failed", std::string(callback) + " answered false");
+    if (!ok) Violation("gl-callback-failed", std::string(callback) + " answered false", false);
     return ok;
   };
   const bool current = check(host_.make_current(host_.user_data), "make_current");
   const uint32_t fbo = host_.fbo_callback(host_.user_data);
   if (current && host_.gl_proc_resolver != nullptr) {
     std::lock_guard<std::mutex> lock(render_mu_);
-    canvas_.Load([this](const char* name) { return host_.gl_proc_resolver(host_.user_data, name); });
-    if (scenario_) {
-      canvas_.Begin(fbo, static_cast<int>(width), static_cast<int>(height), {0.2f, 0.3f, 0.4f});
-      canvas_.End();
-    } else {
-      DemoApp::Paint(canvas_, fbo, static_cast<int>(width), static_cast<int>(height), demo);
-    }
+    canvas_.Load(
+        [this](const char* name) { return host_.gl_proc_resolver(host_.user_data, name); });
+    if (canvas_.loaded()) paint(canvas_, fbo, static_cast<int>(width), static_cast<int>(height));
   }
   if (texture) {
     Json event = {{"id", texture->id}};
@@ -577,8 +394,8 @@ void Engine::RenderFrame(const std::optional<TextureRequest>& texture) {
       event["result"] = false;
     } else {
       FlutterOpenGLTexture out{};
-      const bool ok = host_.texture_frame(host_.user_data, texture->id, texture->width,
-                                          texture->height, &out);
+      const bool ok =
+          host_.texture_frame(host_.user_data, texture->id, texture->width, texture->height, &out);
       event["result"] = ok;
       if (ok) {
         event["target"] = out.target;
@@ -647,9 +464,8 @@ FlutterEngineResult Engine::SendWindowMetrics(const FlutterWindowMetricsEvent* e
     std::lock_guard<std::mutex> lock(mu_);
     viewport_width_ = event->width;
     viewport_height_ = event->height;
-    if (started_) inbox_.push_back(InboxItem{InboxItem::Kind::kMetrics});
   }
-  cv_.notify_all();
+  ToApplication(WindowMetrics{event->width, event->height, event->pixel_ratio});
   return kSuccess;
 }
 
@@ -661,8 +477,9 @@ FlutterEngineResult Engine::SendPointer(const FlutterPointerEvent* events, size_
     const uint64_t now = EngineNowNs();
     const uint64_t ts = e.timestamp;
     if (ts > now) {
-      Violation("pointer-timestamp-future", "timestamp " + std::to_string(ts) +
-                                                " is after the engine clock " + std::to_string(now));
+      Violation(
+          "pointer-timestamp-future",
+          "timestamp " + std::to_string(ts) + " is after the engine clock " + std::to_string(now));
     } else if (now - ts > kPointerPastLimitNs) {
       Violation("pointer-timestamp-stale", "timestamp " + std::to_string(ts) +
                                                " is more than 1 s before the engine clock " +
@@ -679,17 +496,8 @@ FlutterEngineResult Engine::SendPointer(const FlutterPointerEvent* events, size_
                                    {"device_kind", static_cast<int>(e.device_kind)},
                                    {"timestamp", ts},
                                    {"struct_size", e.struct_size}});
-    std::lock_guard<std::mutex> lock(mu_);
-    if (started_) {
-      InboxItem item{InboxItem::Kind::kPointer};
-      item.phase = static_cast<int>(e.phase);
-      item.x = e.x;
-      item.y = e.y;
-      item.buttons = e.buttons;
-      inbox_.push_back(std::move(item));
-    }
+    ToApplication(PointerSample{static_cast<int>(e.phase), e.x, e.y, e.buttons});
   }
-  cv_.notify_all();
   return kSuccess;
 }
 
@@ -745,17 +553,9 @@ FlutterEngineResult Engine::SendPlatformMessage(const FlutterPlatformMessage* me
   AddPayload(event, bytes);
   event["response_handle"] = handle != 0;
   transcript_->Write("message", std::move(event));
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    ++host_message_counts_[channel];
-    if (started_) {
-      InboxItem item{InboxItem::Kind::kMessage};
-      item.channel = std::move(channel);
-      item.reply_handle = handle;
-      inbox_.push_back(std::move(item));
-    }
-  }
-  cv_.notify_all();
+  ToApplication(InboundMessage{
+      HostMessage{std::move(channel), internal::Bytes(bytes.begin(), bytes.end()), handle != 0},
+      handle});
   return kSuccess;
 }
 
@@ -815,14 +615,14 @@ FlutterEngineResult Engine::SendResponse(const FlutterPlatformMessageResponseHan
       return kInvalidArguments;
     }
     it->second.answered = true;
-    unanswered_seqs_.erase(it->second.seq);
     send = it->second;
   }
-  cv_.notify_all();
+  std::span<const uint8_t> bytes(data, size);
   Json event = {{"seq", send.seq}, {"channel", send.channel}};
-  AddPayload(event, std::span<const uint8_t>(data, size));
+  AddPayload(event, bytes);
   event["latency_ns"] = send.handed_ns != 0 ? Json(now - send.handed_ns) : Json(nullptr);
   transcript_->Write("reply", std::move(event));
+  ToApplication(InboundReply{send.seq, internal::Bytes(bytes.begin(), bytes.end())});
   return kSuccess;
 }
 

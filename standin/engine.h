@@ -1,14 +1,17 @@
-// Engine: one running stand-in engine and the application that it plays, behind the C API
-// of embedder/embedder_api.h (the exported functions in embedder_exports.cc only find the
-// Engine of a handle and forward to it).
+// Engine: one running stand-in engine behind the C API of embedder/embedder_api.h (the
+// exported functions in embedder_exports.cc only find the Engine of a handle and forward to
+// it). It keeps the engine's side of the contract: the API calls, the rule checks, and the
+// bookkeeping of tasks and response handles. The program it plays is an Application
+// (standin/application.h): a ScenarioRunner when STANDIN_ENGINE_SCENARIO names a scenario,
+// the DemoApp otherwise.
 //
-// The application runs on a thread of its own: it runs the scenario (or the demo) and posts
-// everything that calls back into the host (platform messages, replies to host messages,
-// frames, texture requests) as tasks through the host's post-task callback; the host runs
-// them with FlutterEngineRunTask. A second thread plays the resource loader and calls the
-// resource make-current callback once. Broken engine rules become `violation` transcript
-// records and one line on stderr each; the engine answers kInvalidArguments where a call was
-// refused and never crashes the host.
+// The application runs on a thread of its own; everything that calls back into the host
+// (platform messages, replies to host messages, frames, texture requests) is posted as a
+// task through the host's post-task callback, and the host runs it with
+// FlutterEngineRunTask. A second thread plays the resource loader and calls the resource
+// make-current callback once. Broken engine rules become `violation` transcript records and
+// one line on stderr each; the engine answers kInvalidArguments where a call was refused and
+// never crashes the host.
 //
 // Rule names of `violation` records:
 //   run-task-wrong-thread   FlutterEngineRunTask where runs_task_on_current_thread is false
@@ -42,8 +45,9 @@
 // a call with a stale handle is recognised and reported instead of touching freed memory.
 //
 // Thread safety: every public member may be called from any thread; each checks the
-// thread rules of the engine API itself. `mu_` guards the mutable state listed below; no
-// lock is held while a host callback runs.
+// thread rules of the engine API itself. The EngineLink members are called by the
+// application on its thread. `mu_` guards the mutable state listed below; no lock is held
+// while a host callback or an application member runs.
 #pragma once
 
 #include <condition_variable>
@@ -52,25 +56,21 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <set>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "embedder/embedder_api.h"
 #include "internal/bytes.h"
-#include "standin/demo_app.h"
+#include "standin/application.h"
 #include "standin/gl_canvas.h"
-#include "standin/scenario.h"
+#include "standin/host_callbacks.h"
 #include "standin/transcript.h"
 
 namespace ferrowind::standin {
 
-// FlutterEngineRunsAOTCompiledDartCode: true when STANDIN_ENGINE_AOT is "1". Any thread.
-bool RunsAot();
-
-class Engine {
+class Engine : private EngineLink {
  public:
   // FlutterEngineRun. On success (and for the forced results 1 and 3) writes the handle to
   // `engine_out`.
@@ -97,27 +97,6 @@ class Engine {
   ~Engine() = delete;  // engines live until the process ends (see Lifetime above)
 
  private:
-  // One of the host's task runners, copied from its description at start.
-  struct Runner {
-    bool given = false;
-    void* user_data = nullptr;
-    BoolCallback runs_on_current_thread = nullptr;
-    FlutterTaskRunnerPostTaskCallback post = nullptr;
-  };
-  // The host's callbacks, copied at start; immutable afterwards.
-  struct Host {
-    void* user_data = nullptr;
-    BoolCallback make_current = nullptr;
-    BoolCallback clear_current = nullptr;
-    BoolCallback present = nullptr;
-    UIntCallback fbo_callback = nullptr;
-    BoolCallback make_resource_current = nullptr;
-    ProcResolver gl_proc_resolver = nullptr;
-    TextureFrameCallback texture_frame = nullptr;
-    FlutterPlatformMessageCallback platform_message = nullptr;
-    Runner platform;
-    Runner render;
-  };
   struct PendingTask {
     std::function<void()> work;
     uint64_t target_ns;
@@ -134,76 +113,72 @@ class Engine {
     FlutterDataCallback callback;
     void* user_data;
   };
-  struct InboxItem {
-    enum class Kind { kMessage, kMetrics, kPointer } kind;
-    std::string channel;
-    uintptr_t reply_handle = 0;  // host handle to answer, 0 for none
-    int phase = 0;
-    double x = 0, y = 0;
-    int64_t buttons = 0;
+  // What the host sent, waiting for the application thread.
+  struct InboundMessage {
+    HostMessage message;
+    uintptr_t handle;  // host handle to answer, 0 for none
   };
-  struct TextureRequest {
-    int64_t id;
-    uint64_t width, height;
+  struct InboundReply {
+    int seq;
+    internal::Bytes bytes;
   };
+  using InboxItem = std::variant<InboundMessage, InboundReply, WindowMetrics, PointerSample>;
 
-  Engine(Host host, std::unique_ptr<Transcript> transcript, std::optional<Scenario> scenario,
-         bool started);
+  Engine(HostCallbacks host, std::unique_ptr<Transcript> transcript,
+         std::unique_ptr<Application> app, bool started);
 
   void Start();
   void AppMain();
   void LoaderMain();
-  void RunScenario();
-  void RunStep(const Step& step);
-  void DemoStart();
-  void DemoNameWindow();
-
-  // Waits until `done` (evaluated under mu_) holds, the deadline passes or the engine stops,
-  // handling inbox items meanwhile. True when `done` held.
-  bool WaitUntil(const std::function<bool()>& done,
-                 std::optional<std::chrono::steady_clock::time_point> deadline);
-  void Handle(const InboxItem& item);
+  void Deliver(InboxItem& item);
+  // Queues an item for the application thread (nothing when the engine never started).
+  void ToApplication(InboxItem item);
+  void Respond(uintptr_t host_handle, internal::Bytes reply);
 
   void PostTask(std::function<void()> work, bool render);
-  void PostAppMessage(const std::string& channel, internal::Bytes payload, int seq);
-  void PostFrame(std::optional<TextureRequest> texture);
-  void RenderFrame(const std::optional<TextureRequest>& texture);
+  void RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture);
   bool OnPlatformThread();
 
   // Records a broken rule. `after_seal`: the call came after shutdown.
-  void Violation(const std::string& rule, const std::string& detail, bool after_seal = false);
+  void Violation(const std::string& rule, const std::string& detail, bool after_seal);
   // True (after recording the violation) when the engine is shut down.
   bool RefuseAfterShutdown(const char* call);
 
-  const Host host_;
+  // EngineLink, for the application on its thread.
+  int Send(const std::string& channel, internal::Bytes payload, int seq) override;
+  void Post(const std::string& channel, internal::Bytes payload) override;
+  void PostFrame(Painter paint, std::optional<TextureRequest> texture) override;
+  WaitResult WaitUntil(const std::function<bool()>& done, Deadline deadline) override;
+  void Violation(const std::string& rule, const std::string& detail) override {
+    Violation(rule, detail, false);
+  }
+  void RecordStep(int line, const std::string& text) override;
+  const std::string& assets_path() const override { return host_.assets_path; }
+  void PostAppMessage(const std::string& channel, internal::Bytes payload, uintptr_t handle);
+
+  const HostCallbacks host_;
   const std::unique_ptr<Transcript> transcript_;
-  const std::optional<Scenario> scenario_;
+  const std::unique_ptr<Application> app_;  // used on the application thread only
   const bool started_;  // false for the forced results 1 and 3: no threads, no callbacks
   std::thread app_thread_;
   std::thread loader_thread_;
 
   std::mutex mu_;
   std::condition_variable cv_;
-  std::thread::id app_thread_id_;  // guarded by mu_
-  bool shut_down_ = false;         // guarded by mu_
-  bool scenario_done_ = false;     // guarded by mu_
-  uint64_t next_task_ = 0;         // guarded by mu_
-  std::map<uint64_t, PendingTask> tasks_;  // guarded by mu_
-  uint64_t tasks_posted_ = 0;      // guarded by mu_
-  uint64_t tasks_run_ = 0;         // guarded by mu_
-  std::vector<int64_t> latencies_;  // guarded by mu_
-  uint64_t next_handle_ = 0;       // guarded by mu_
-  std::map<uintptr_t, AppSend> app_sends_;      // guarded by mu_; key: handle given to host
-  std::set<int> unanswered_seqs_;               // guarded by mu_
-  int next_seq_ = 0;                            // guarded by mu_ (demo sends)
-  std::map<uintptr_t, HostHandle> host_handles_;  // guarded by mu_
-  std::deque<InboxItem> inbox_;                 // guarded by mu_
-  std::map<std::string, uint64_t> host_message_counts_;  // guarded by mu_
-  std::map<std::string, internal::Bytes> replies_;       // guarded by mu_
-  size_t viewport_width_ = 0, viewport_height_ = 0;      // guarded by mu_
-  uint64_t frames_ = 0;                                  // guarded by mu_
-  DemoApp demo_;                                         // guarded by mu_
-  bool demo_named_window_ = false;  // application thread only
+  std::thread::id app_thread_id_;                    // guarded by mu_
+  bool shut_down_ = false;                           // guarded by mu_
+  uint64_t next_task_ = 0;                           // guarded by mu_
+  std::map<uint64_t, PendingTask> tasks_;            // guarded by mu_
+  uint64_t tasks_posted_ = 0;                        // guarded by mu_
+  uint64_t tasks_run_ = 0;                           // guarded by mu_
+  std::vector<int64_t> latencies_;                   // guarded by mu_
+  uint64_t next_handle_ = 0;                         // guarded by mu_
+  std::map<uintptr_t, AppSend> app_sends_;           // guarded by mu_; key: handle given to host
+  int next_seq_ = 0;                                 // guarded by mu_
+  std::map<uintptr_t, HostHandle> host_handles_;     // guarded by mu_
+  std::deque<InboxItem> inbox_;                      // guarded by mu_
+  size_t viewport_width_ = 0, viewport_height_ = 0;  // guarded by mu_
+  uint64_t frames_ = 0;                              // guarded by mu_
 
   std::mutex render_mu_;
   GlCanvas canvas_;  // guarded by render_mu_

@@ -1,0 +1,160 @@
+#include "standin/host_callbacks.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string_view>
+#include <type_traits>
+
+namespace ferrowind::standin {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Fields past `struct_size` read as absent, as the engine does with records of older hosts.
+#define STANDIN_FIELD(record, field, absent)                                                  \
+  ((record)->struct_size >=                                                                   \
+           offsetof(std::remove_pointer_t<decltype(record)>, field) + sizeof((record)->field) \
+       ? (record)->field                                                                      \
+       : (absent))
+
+bool IsDirectory(const char* path) {
+  struct stat st {};
+  return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const char* path) {
+  struct stat st {};
+  return path != nullptr && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Json TextOrNull(const char* s) { return s != nullptr ? Json(std::string(s)) : Json(nullptr); }
+
+std::unexpected<Refusal> Refuse(std::string why, FlutterEngineResult result = kInvalidArguments) {
+  return std::unexpected<Refusal>(Refusal{result, std::move(why)});
+}
+
+const FlutterCustomTaskRunners* RunnersOf(const FlutterProjectArgs* args) {
+  return args != nullptr ? STANDIN_FIELD(args, custom_task_runners, nullptr) : nullptr;
+}
+
+const FlutterTaskRunnerDescription* PlatformRunnerOf(const FlutterProjectArgs* args) {
+  const FlutterCustomTaskRunners* runners = RunnersOf(args);
+  return runners != nullptr ? STANDIN_FIELD(runners, platform_task_runner, nullptr) : nullptr;
+}
+
+const FlutterTaskRunnerDescription* RenderRunnerOf(const FlutterProjectArgs* args) {
+  const FlutterCustomTaskRunners* runners = RunnersOf(args);
+  return runners != nullptr ? STANDIN_FIELD(runners, render_task_runner, nullptr) : nullptr;
+}
+
+std::expected<Runner, Refusal> ReadRunner(const FlutterTaskRunnerDescription* desc,
+                                          const char* name) {
+  Runner r;
+  if (desc == nullptr) return r;
+  r.given = true;
+  r.user_data = STANDIN_FIELD(desc, user_data, nullptr);
+  r.runs_on_current_thread = STANDIN_FIELD(desc, runs_task_on_current_thread_callback, nullptr);
+  r.post = STANDIN_FIELD(desc, post_task_callback, nullptr);
+  if (r.runs_on_current_thread == nullptr || r.post == nullptr) {
+    return Refuse(std::string(name) + " task runner lacks a callback");
+  }
+  return r;
+}
+
+bool HasAotLibrary(const FlutterProjectArgs* args) {
+  static constexpr std::string_view kAot = "--aot-shared-library-name=";
+  const int argc = STANDIN_FIELD(args, command_line_argc, 0);
+  const char* const* argv = STANDIN_FIELD(args, command_line_argv, nullptr);
+  for (int i = 0; argv != nullptr && i < argc; ++i) {
+    std::string_view a = argv[i] != nullptr ? argv[i] : "";
+    if (a.starts_with(kAot) && IsFile(std::string(a.substr(kAot.size())).c_str())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RunsAot() {
+  const char* aot = std::getenv("STANDIN_ENGINE_AOT");
+  return aot != nullptr && std::string_view(aot) == "1";
+}
+
+Json DescribeRun(const FlutterRendererConfig* config, const FlutterProjectArgs* args) {
+  Json run = Json::object();
+  Json argv = Json::array();
+  const int argc = args != nullptr ? STANDIN_FIELD(args, command_line_argc, 0) : 0;
+  const char* const* argv_in =
+      args != nullptr ? STANDIN_FIELD(args, command_line_argv, nullptr) : nullptr;
+  for (int i = 0; argv_in != nullptr && i < argc; ++i) argv.push_back(TextOrNull(argv_in[i]));
+  const FlutterCustomTaskRunners* runners = RunnersOf(args);
+  const FlutterTaskRunnerDescription* platform = PlatformRunnerOf(args);
+  run["argv"] = argv;
+  run["assets_path"] =
+      TextOrNull(args != nullptr ? STANDIN_FIELD(args, assets_path, nullptr) : nullptr);
+  run["icu_data_path"] =
+      TextOrNull(args != nullptr ? STANDIN_FIELD(args, icu_data_path, nullptr) : nullptr);
+  Json sizes = Json::object();
+  sizes["project_args"] = args != nullptr ? Json(args->struct_size) : Json(nullptr);
+  sizes["open_gl"] = config != nullptr && config->type == kOpenGL
+                         ? Json(config->open_gl.struct_size)
+                         : Json(nullptr);
+  sizes["task_runner"] = platform != nullptr ? Json(platform->struct_size) : Json(nullptr);
+  sizes["custom_task_runners"] = runners != nullptr ? Json(runners->struct_size) : Json(nullptr);
+  run["struct_sizes"] = sizes;
+  run["same_task_runner"] = platform != nullptr && platform == RenderRunnerOf(args);
+  return run;
+}
+
+std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
+                                                        const FlutterRendererConfig* config,
+                                                        const FlutterProjectArgs* args,
+                                                        void* user_data) {
+  if (version != FLUTTER_ENGINE_VERSION) {
+    return Refuse("unsupported API version " + std::to_string(version), kInvalidLibraryVersion);
+  }
+  if (config == nullptr) return Refuse("null renderer config");
+  if (args == nullptr) return Refuse("null project args");
+  if (config->type != kOpenGL) return Refuse("renderer type is not OpenGL");
+  const FlutterOpenGLRendererConfig* gl = &config->open_gl;
+  HostCallbacks host;
+  host.user_data = user_data;
+  host.make_current = STANDIN_FIELD(gl, make_current, nullptr);
+  host.clear_current = STANDIN_FIELD(gl, clear_current, nullptr);
+  host.present = STANDIN_FIELD(gl, present, nullptr);
+  host.fbo_callback = STANDIN_FIELD(gl, fbo_callback, nullptr);
+  host.make_resource_current = STANDIN_FIELD(gl, make_resource_current, nullptr);
+  host.gl_proc_resolver = STANDIN_FIELD(gl, gl_proc_resolver, nullptr);
+  host.texture_frame = STANDIN_FIELD(gl, gl_external_texture_frame_callback, nullptr);
+  host.platform_message = STANDIN_FIELD(args, platform_message_callback, nullptr);
+  if (host.make_current == nullptr) return Refuse("no make_current callback");
+  if (host.clear_current == nullptr) return Refuse("no clear_current callback");
+  if (host.present == nullptr) return Refuse("no present callback");
+  if (host.fbo_callback == nullptr) return Refuse("no fbo_callback");
+  if (host.platform_message == nullptr) return Refuse("no platform_message_callback");
+  const char* assets = STANDIN_FIELD(args, assets_path, nullptr);
+  if (!IsDirectory(assets)) {
+    return Refuse("assets_path is not an existing directory: " +
+                  std::string(assets != nullptr ? assets : "(null)"));
+  }
+  host.assets_path = assets;
+  const char* icu = STANDIN_FIELD(args, icu_data_path, nullptr);
+  if (!IsFile(icu)) {
+    return Refuse("icu_data_path is not an existing file: " +
+                  std::string(icu != nullptr ? icu : "(null)"));
+  }
+  if (RunsAot() && !HasAotLibrary(args)) {
+    return Refuse("ahead-of-time mode needs --aot-shared-library-name= naming an existing file");
+  }
+  auto platform = ReadRunner(PlatformRunnerOf(args), "platform");
+  if (!platform) return std::unexpected(platform.error());
+  const FlutterTaskRunnerDescription* render_desc = RenderRunnerOf(args);
+  auto render = ReadRunner(render_desc == PlatformRunnerOf(args) ? nullptr : render_desc, "render");
+  if (!render) return std::unexpected(render.error());
+  host.platform = *platform;
+  host.render = render->given ? *render : *platform;
+  return host;
+}
+
+}  // namespace ferrowind::standin

@@ -1,0 +1,62 @@
+// HostCallbacks: what the host handed to FlutterEngineRun, checked the way the engine checks
+// it, and the `run` transcript record that describes it.
+//
+// Fields past a record's `struct_size` read as absent, as the engine does with records of
+// older hosts.
+//
+// Thread safety: pure functions; a HostCallbacks is immutable once read.
+#pragma once
+
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "embedder/embedder_api.h"
+
+namespace ferrowind::standin {
+
+// One of the host's task runners.
+struct Runner {
+  bool given = false;
+  void* user_data = nullptr;
+  BoolCallback runs_on_current_thread = nullptr;
+  FlutterTaskRunnerPostTaskCallback post = nullptr;
+};
+
+struct HostCallbacks {
+  void* user_data = nullptr;
+  BoolCallback make_current = nullptr;
+  BoolCallback clear_current = nullptr;
+  BoolCallback present = nullptr;
+  UIntCallback fbo_callback = nullptr;
+  BoolCallback make_resource_current = nullptr;
+  ProcResolver gl_proc_resolver = nullptr;
+  TextureFrameCallback texture_frame = nullptr;
+  FlutterPlatformMessageCallback platform_message = nullptr;
+  Runner platform;
+  Runner render;  // the platform runner when the host gave no render runner
+  std::string assets_path;
+};
+
+// Why FlutterEngineRun refuses to start.
+struct Refusal {
+  FlutterEngineResult result;
+  std::string why;
+};
+
+// The `run` record's members except `result`: argv, paths, struct sizes, same_task_runner.
+nlohmann::ordered_json DescribeRun(const FlutterRendererConfig* config,
+                                   const FlutterProjectArgs* args);
+
+// Checks the version, the records and the mandatory callbacks, the assets and ICU paths, the
+// ahead-of-time library (in ahead-of-time mode) and the task runners, and copies the
+// callbacks.
+std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
+                                                        const FlutterRendererConfig* config,
+                                                        const FlutterProjectArgs* args,
+                                                        void* user_data);
+
+// FlutterEngineRunsAOTCompiledDartCode: true when STANDIN_ENGINE_AOT is "1". Any thread.
+bool RunsAot();
+
+}  // namespace ferrowind::standin

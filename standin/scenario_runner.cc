@@ -1,0 +1,82 @@
+#include "standin/scenario_runner.h"
+
+namespace ferrowind::standin {
+namespace {
+constexpr auto kReplyTimeout = std::chrono::seconds(5);
+constexpr Rgb kBackground{0.2f, 0.3f, 0.4f};
+}  // namespace
+
+void ScenarioRunner::Main(EngineLink& engine) {
+  engine_ = &engine;
+  for (const Step& step : scenario_) {
+    // Let what the host sent so far arrive first; a shut-down engine ends the scenario.
+    if (engine_->WaitUntil([] { return true; }, std::nullopt) == WaitResult::kShutDown) return;
+    engine_->RecordStep(step.line, step.text);
+    RunStep(step);
+  }
+  done_ = true;
+}
+
+void ScenarioRunner::RunStep(const Step& step) {
+  using Clock = std::chrono::steady_clock;
+  switch (step.kind) {
+    case Step::Kind::kSend:
+      unanswered_.insert(engine_->Send(step.channel, step.payload, step.seq));
+      return;
+    case Step::Kind::kPost:
+      engine_->Post(step.channel, step.payload);
+      return;
+    case Step::Kind::kAwait: {
+      if (engine_->WaitUntil([this] { return unanswered_.empty(); },
+                             Clock::now() + kReplyTimeout) != WaitResult::kTimedOut) {
+        return;
+      }
+      std::string missing;
+      for (int seq : unanswered_) missing += (missing.empty() ? "" : ", ") + std::to_string(seq);
+      engine_->Violation("reply-timeout", "no reply after 5 s to send " + missing + " (line " +
+                                              std::to_string(step.line) + ")");
+      return;
+    }
+    case Step::Kind::kSleep:
+      engine_->WaitUntil([] { return false; }, Clock::now() + std::chrono::milliseconds(step.ms));
+      return;
+    case Step::Kind::kWaitMessage: {
+      const uint64_t start = received_[step.channel];
+      engine_->WaitUntil([&] { return received_[step.channel] > start; },
+                         Clock::now() + std::chrono::milliseconds(step.ms));
+      return;
+    }
+    case Step::Kind::kFrame:
+      Frame(std::nullopt);
+      return;
+    case Step::Kind::kTexture:
+      Frame(TextureRequest{step.texture_id, step.width, step.height});
+      return;
+    case Step::Kind::kReply:
+      replies_[step.channel] = step.payload;
+      return;
+  }
+}
+
+void ScenarioRunner::Frame(std::optional<TextureRequest> texture) {
+  engine_->PostFrame(
+      [](GlCanvas& canvas, uint32_t fbo, int width, int height) {
+        canvas.Begin(fbo, width, height, kBackground);
+        canvas.End();
+      },
+      texture);
+}
+
+internal::Bytes ScenarioRunner::OnMessage(const HostMessage& message) {
+  ++received_[message.channel];
+  auto it = replies_.find(message.channel);
+  return it != replies_.end() ? it->second : internal::Bytes();
+}
+
+void ScenarioRunner::OnReply(int seq, const internal::Bytes&) { unanswered_.erase(seq); }
+
+void ScenarioRunner::OnMetrics(const WindowMetrics&) {
+  if (done_) Frame(std::nullopt);
+}
+
+}  // namespace ferrowind::standin

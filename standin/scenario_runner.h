@@ -1,0 +1,39 @@
+// ScenarioRunner: the application that performs a test's scenario file step by step, answers
+// the host's messages with the replies the scenario set, and, once the last step has run,
+// renders a frame after each window-metrics event until the host shuts the engine down.
+//
+// Thread safety: an Application; every member runs on the engine's application thread.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "standin/application.h"
+#include "standin/scenario.h"
+
+namespace ferrowind::standin {
+
+class ScenarioRunner : public Application {
+ public:
+  explicit ScenarioRunner(Scenario scenario) : scenario_(std::move(scenario)) {}
+
+  void Main(EngineLink& engine) override;
+  internal::Bytes OnMessage(const HostMessage& message) override;
+  void OnReply(int seq, const internal::Bytes& reply) override;
+  void OnMetrics(const WindowMetrics& metrics) override;
+  void OnPointer(const PointerSample&) override {}
+
+ private:
+  void RunStep(const Step& step);
+  void Frame(std::optional<TextureRequest> texture);
+
+  const Scenario scenario_;
+  EngineLink* engine_ = nullptr;
+  bool done_ = false;                               // the last step has run
+  std::set<int> unanswered_;                        // sends still waiting for their reply
+  std::map<std::string, uint64_t> received_;        // host messages so far, by channel
+  std::map<std::string, internal::Bytes> replies_;  // `reply` steps, by channel
+};
+
+}  // namespace ferrowind::standin
