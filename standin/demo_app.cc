@@ -2,87 +2,289 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
+#include <charconv>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "embedder/embedder_api.h"
+#include "plugin/json_method_codec.h"
+#include "plugin/standard_method_codec.h"
 
 namespace ferrowind::standin {
 namespace {
+
+using internal::Bytes;
+using plugin::ChannelMap;
+using plugin::ChannelValue;
+using plugin::JsonDocument;
+
+constexpr const char* kTitle = "Ferrowind demo";
+constexpr const char* kPreferences = "plugins.flutter.io/shared_preferences";
+// The preferences package keeps an application's keys under this prefix.
+constexpr const char* kClicksKey = "flutter.clicks";
+constexpr int kTextClient = 1;
+
 constexpr Rgb kBackground{0.11f, 0.13f, 0.17f};
+constexpr Rgb kInk{0.92f, 0.93f, 0.95f};
+constexpr Rgb kMuted{0.60f, 0.64f, 0.70f};
+constexpr Rgb kField{0.18f, 0.21f, 0.27f};
+constexpr Rgb kSelection{0.25f, 0.40f, 0.65f};
+constexpr Rgb kCrossHair{0.45f, 0.47f, 0.50f};
 constexpr std::array<Rgb, 4> kPalette{{
     {0.25f, 0.60f, 0.95f},
     {0.95f, 0.45f, 0.25f},
     {0.35f, 0.85f, 0.45f},
     {0.90f, 0.80f, 0.25f},
 }};
+
+Bytes JsonCall(const std::string& method, JsonDocument args) {
+  // A JSON document always encodes.
+  return plugin::JSONMethodCodec().EncodeMethodCall({method, std::move(args)}).value_or(Bytes());
+}
+
+Bytes StandardCall(const std::string& method, ChannelValue args) {
+  return plugin::StandardMethodCodec()
+      .EncodeMethodCall({method, std::move(args)})
+      .value_or(Bytes());
+}
+
+JsonDocument EditingState(const std::string& text, int64_t base, int64_t extent) {
+  return {{"text", text},
+          {"selectionBase", base},
+          {"selectionExtent", extent},
+          {"selectionAffinity", "TextAffinity.downstream"},
+          {"selectionIsDirectional", false},
+          {"composingBase", -1},
+          {"composingExtent", -1}};
+}
+
+// The bytes of the first `count` code points of UTF-8 `text`.
+std::string_view Prefix(std::string_view text, int64_t count) {
+  size_t i = 0;
+  for (int64_t n = 0; i < text.size() && n <= count; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 && n++ == count) break;
+  }
+  return text.substr(0, i);
+}
+
+std::string Number(double value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : "?";
+}
+
+void Stderr(const std::string& text) {
+  std::string line = "standin: demo: " + text + "\n";
+  fwrite(line.data(), 1, line.size(), stderr);
+}
+
 }  // namespace
 
 void DemoApp::Main(EngineLink& engine) {
   engine_ = &engine;
+  const std::string path = engine.assets_path() + "/fonts/DejaVuSans.ttf";
+  if (auto font = Font::Load(path)) {
+    font_ = *font;
+  } else {
+    Stderr(font.error().text() + "; drawing without text");
+  }
   Frame();
 }
 
-internal::Bytes DemoApp::OnMessage(const HostMessage&) { return {}; }
-
-void DemoApp::OnReply(int, const internal::Bytes&) {}
-
-void DemoApp::OnMetrics(const WindowMetrics&) {
-  // The host sends window metrics once its channels are ready, so the application names its
-  // window then, as a real one does once it is up.
-  if (!named_window_) {
-    named_window_ = true;
-    static constexpr std::string_view kTitle =
-        R"({"method":"SystemChrome.setApplicationSwitcherDescription",)"
-        R"("args":{"label":"Ferrowind demo","primaryColor":4282549748}})";
-    engine_->Send("flutter/platform", internal::Bytes(kTitle.begin(), kTitle.end()));
+void DemoApp::OnMetrics(const WindowMetrics& metrics) {
+  state_.metrics = metrics;
+  // The host sends window metrics once its channels are ready, so the application sets up
+  // its side then, as a real one does once it is up.
+  if (!started_) {
+    started_ = true;
+    Start();
   }
   Frame();
+}
+
+void DemoApp::Start() {
+  state_.store_note = std::string("waiting for ") + kPreferences;
+  engine_->Send("flutter/platform", JsonCall("SystemChrome.setApplicationSwitcherDescription",
+                                             {{"label", kTitle}, {"primaryColor", 4282549748}}));
+  engine_->Send(
+      "flutter/textinput",
+      JsonCall("TextInput.setClient",
+               JsonDocument::array({kTextClient,
+                                    {{"inputType", {{"name", "TextInputType.text"}}},
+                                     {"inputAction", "TextInputAction.done"},
+                                     {"textCapitalization", "TextCapitalization.none"}}})));
+  engine_->Send("flutter/textinput",
+                JsonCall("TextInput.setEditingState", EditingState(state_.text, 0, 0)));
+  get_all_seq_ = engine_->Send(kPreferences, StandardCall("getAll", ChannelValue()));
+}
+
+internal::Bytes DemoApp::OnMessage(const HostMessage& message) {
+  if (message.channel == "flutter/textinput") {
+    OnTextInput(message.bytes);
+  } else if (message.channel == "flutter/keyevent") {
+    OnKeyEvent(message.bytes);
+    Frame();
+    static constexpr std::string_view kNotHandled = R"({"handled":false})";
+    return Bytes(kNotHandled.begin(), kNotHandled.end());
+  } else if (message.channel == "flutter/lifecycle") {
+    state_.lifecycle.assign(message.bytes.begin(), message.bytes.end());
+  }
+  Frame();
+  return {};
+}
+
+void DemoApp::OnTextInput(const internal::Bytes& bytes) {
+  auto call = plugin::JSONMethodCodec().DecodeMethodCall(bytes);
+  if (!call) return;
+  const auto* raw = call->Arguments.If<plugin::RawJson>();
+  const auto args =
+      nlohmann::json::parse(raw != nullptr ? raw->text : std::string(), nullptr, false);
+  // Both calls carry [client, ...]; calls for another client are not this field's.
+  if (!args.is_array() || args.size() < 2 || args[0] != kTextClient) return;
+  if (call->Method == "TextInputClient.updateEditingState" && args[1].is_object()) {
+    const auto& state = args[1];
+    state_.text = state.value("text", "");
+    state_.selection_base = state.value("selectionBase", int64_t{0});
+    state_.selection_extent = state.value("selectionExtent", int64_t{0});
+  } else if (call->Method == "TextInputClient.performAction" && args[1].is_string()) {
+    state_.last_action = args[1];
+  }
+}
+
+void DemoApp::OnKeyEvent(const internal::Bytes& bytes) {
+  const auto event = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (!event.is_object()) return;
+  state_.last_key = event.value("type", "?") + "  keyCode " +
+                    std::to_string(event.value("keyCode", 0)) + "  scanCode " +
+                    std::to_string(event.value("scanCode", 0)) + "  modifiers " +
+                    std::to_string(event.value("modifiers", 0));
+}
+
+void DemoApp::OnReply(int seq, const internal::Bytes& reply) {
+  if (seq == get_all_seq_) {
+    OnStoredValues(reply);
+    Frame();
+  }
+}
+
+void DemoApp::OnStoredValues(const internal::Bytes& reply) {
+  if (reply.empty()) {
+    state_.store_note = "not stored: nothing serves " + std::string(kPreferences);
+    return;
+  }
+  auto values = plugin::StandardMethodCodec().DecodeEnvelope(reply);
+  if (!values) {
+    state_.store_note = "not stored: " + values.error().text();
+    return;
+  }
+  int64_t stored = 0;
+  if (const auto* map = values->If<ChannelMap>()) {
+    auto it = map->find(ChannelValue(kClicksKey));
+    if (it != map->end()) stored = it->second.AsInteger().value_or(0);
+  }
+  // Clicks made while the store had not answered yet count on top of the stored ones.
+  const bool clicked = state_.clicks != 0;
+  state_.clicks += stored;
+  state_.store_note = "kept in the preferences";
+  stored_ = true;
+  if (clicked) StoreClicks();
+}
+
+void DemoApp::StoreClicks() {
+  const int64_t n = state_.clicks;
+  // As the preferences package sends ints: 32 bits when the value fits.
+  ChannelValue value =
+      n == static_cast<int32_t>(n) ? ChannelValue(static_cast<int32_t>(n)) : ChannelValue(n);
+  ChannelMap args{{ChannelValue("key"), ChannelValue(kClicksKey)}, {ChannelValue("value"), value}};
+  engine_->Send(kPreferences, StandardCall("setInt", std::move(args)));
 }
 
 void DemoApp::OnPointer(const PointerSample& p) {
-  switch (p.phase) {
-    case kAdd:
-      state_.inside = true;
-      break;
-    case kRemove:
-      state_.inside = false;
-      break;
-    case kDown:
-      if (!state_.pressed) ++state_.clicks;
-      state_.pressed = true;
-      break;
-    case kUp:
-      state_.pressed = false;
-      break;
-    default:
-      break;
+  state_.inside = p.phase != kRemove;
+  if (p.phase == kDown && !state_.pressed) {
+    ++state_.clicks;
+    if (stored_) StoreClicks();
   }
-  if (p.phase != kRemove) state_.inside = true;
-  state_.pressed = state_.pressed && p.buttons != 0;
+  state_.pressed = p.buttons != 0 && p.phase != kUp;
   state_.x = p.x;
   state_.y = p.y;
   Frame();
 }
 
 void DemoApp::Frame() {
-  engine_->PostFrame([state = state_](GlCanvas& canvas, uint32_t fbo, int width, int height) {
-    Paint(canvas, fbo, width, height, state);
-  });
+  engine_->PostFrame(
+      [state = state_, font = font_](GlCanvas& canvas, uint32_t fbo, int width, int height) {
+        Paint(canvas, fbo, width, height, state, font.get());
+      });
 }
 
-void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& s) {
+void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& s,
+                    const Font* font) {
   canvas.Begin(fbo, width, height, kBackground);
-  const Rgb colour = kPalette[static_cast<size_t>(s.clicks) % kPalette.size()];
-  // A strip along the top grows with the clicks, so a click shows even without motion.
-  canvas.FillRect(0, 0, std::min(width, 16 + 24 * (s.clicks % 40)), 8, colour);
+  const int64_t clicks = s.clicks;
+  const Rgb colour = kPalette[static_cast<size_t>(clicks % 4)];
+  const float k = static_cast<float>(std::max(1.0, s.metrics.pixel_ratio));
+  auto px = [k](float v) { return static_cast<int>(v * k); };
+
+  // A strip along the top grows with the clicks, so a click shows even without text.
+  canvas.FillRect(0, 0, std::min(width, 16 + 24 * static_cast<int>(clicks % 40)), px(6), colour);
   if (s.inside && s.x >= 0 && s.y >= 0) {
-    const int px = static_cast<int>(s.x);
-    const int py = static_cast<int>(s.y);
-    const int half = s.pressed ? 28 : 20;
-    canvas.FillRect(px - half, py - half, 2 * half, 2 * half, colour);
-    canvas.FillRect(0, py, width, 1, {0.8f, 0.8f, 0.8f});
-    canvas.FillRect(px, 0, 1, height, {0.8f, 0.8f, 0.8f});
+    const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+    const int half = px(s.pressed ? 14 : 10);
+    canvas.FillRect(0, y, width, 1, kCrossHair);
+    canvas.FillRect(x, 0, 1, height, kCrossHair);
+    canvas.FillRect(x - half, y - half, 2 * half, 2 * half, colour);
   }
+  if (font == nullptr) return canvas.End();
+
+  const int left = px(40);
+  int y = px(36);
+  auto line = [&](const std::string& text, float size, Rgb ink) {
+    canvas.DrawImage(left, y, font->Render(text, size * k, ink, kBackground));
+    y += font->LineHeight(size * k) + px(12);
+  };
+  line(kTitle, 34, kInk);
+  line("The stand-in engine's built-in application, talking to the host over its channels.", 16,
+       kMuted);
+  y += px(16);
+
+  // The text field: text before, inside and after the selection, then the caret.
+  line("Text field (type here):", 16, kMuted);
+  const float size = 22 * k;
+  const int field_height = font->LineHeight(size) + px(16);
+  canvas.FillRect(left, y, std::max(px(480), width - 2 * left), field_height, kField);
+  const int64_t from = std::min(s.selection_base, s.selection_extent);
+  const int64_t to = std::max(s.selection_base, s.selection_extent);
+  const std::string_view before = Prefix(s.text, from);
+  const std::string_view selected = Prefix(s.text, to).substr(before.size());
+  const std::string_view after = std::string_view(s.text).substr(before.size() + selected.size());
+  int x = left + px(10);
+  const int text_y = y + px(8);
+  for (auto [run, paper] :
+       {std::pair{before, kField}, std::pair{selected, kSelection}, std::pair{after, kField}}) {
+    if (run.empty()) continue;
+    Image image = font->Render(run, size, kInk, paper);
+    canvas.DrawImage(x, text_y, image);
+    x += image.width;
+  }
+  const int caret_x = left + px(10) + font->Measure(Prefix(s.text, s.selection_extent), size);
+  canvas.FillRect(caret_x, text_y, std::max(1, px(2)), font->LineHeight(size), kInk);
+  y += field_height + px(12);
+  if (!s.last_action.empty()) line("Action: " + s.last_action, 16, kMuted);
+  y += px(12);
+
+  line("Clicks: " + std::to_string(s.clicks) + "   (click anywhere; " + s.store_note + ")", 22,
+       kInk);
+  line("Pointer: " + (s.inside
+                          ? Number(s.x) + ", " + Number(s.y) + (s.pressed ? "  (button down)" : "")
+                          : std::string("outside the window")),
+       18, kInk);
+  line("Last key event: " + (s.last_key.empty() ? std::string("none yet") : s.last_key), 18, kInk);
+  line("Lifecycle: " + (s.lifecycle.empty() ? std::string("no change yet") : s.lifecycle), 18,
+       kInk);
+  line("Window: " + std::to_string(s.metrics.width) + " x " + std::to_string(s.metrics.height) +
+           " pixels, pixel ratio " + Number(s.metrics.pixel_ratio),
+       18, kInk);
   canvas.End();
 }
 

@@ -1,14 +1,30 @@
-// DemoApp: the small interactive application that the stand-in runs without a scenario. It
-// names its window, paints a background, a cross-hair square that follows the pointer and
-// changes colour on every click, and a strip that shows how many clicks there were.
+// DemoApp: the small application that the stand-in runs without a scenario. It uses the
+// host's channels the way a Flutter application does, so running the bundle shows the host
+// at work, and it is the example to read for how an application talks to those channels:
+//
+//   "flutter/platform"   names the window ("SystemChrome.setApplicationSwitcherDescription")
+//   "flutter/textinput"  attaches a text field ("TextInput.setClient",
+//                        "TextInput.setEditingState") and draws the text and caret that
+//                        "TextInputClient.updateEditingState" reports back
+//   "plugins.flutter.io/shared_preferences"
+//                        keeps a click counter ("getAll" at start, "setInt" per click) under
+//                        the key "flutter.clicks", so the count survives a restart
+//   "flutter/keyevent"   shows the last raw key event
+//   "flutter/lifecycle"  shows the last lifecycle state
+// and shows the pointer, the window size and the pixel ratio it received. Text is set in
+// DejaVu Sans, which the bundle carries in flutter_assets/fonts.
 //
 // Thread safety: an Application; every member runs on the engine's application thread. Each
 // frame paints a copy of the state taken when the frame was asked for.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "standin/application.h"
+#include "standin/font.h"
 
 namespace ferrowind::standin {
 
@@ -21,18 +37,35 @@ class DemoApp : public Application {
   void OnPointer(const PointerSample& pointer) override;
 
  private:
+  // Everything a frame shows.
   struct State {
-    double x = -1, y = -1;
+    WindowMetrics metrics;
+    double x = -1, y = -1;  // pointer, physical pixels
     bool inside = false;
     bool pressed = false;
-    int clicks = 0;
+    int64_t clicks = 0;
+    std::string store_note;  // whether the count is kept, and why not
+    std::string text;               // the text field, UTF-8
+    int64_t selection_base = 0, selection_extent = 0;  // code points
+    std::string last_action;
+    std::string last_key;
+    std::string lifecycle;
   };
 
+  void Start();
+  void OnTextInput(const internal::Bytes& bytes);
+  void OnKeyEvent(const internal::Bytes& bytes);
+  void OnStoredValues(const internal::Bytes& reply);
+  void StoreClicks();
   void Frame();
-  static void Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& state);
+  static void Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& state,
+                    const Font* font);
 
   EngineLink* engine_ = nullptr;
-  bool named_window_ = false;
+  std::shared_ptr<const Font> font_;  // null when the font could not be read: no text
+  bool started_ = false;              // the channels have been set up
+  int get_all_seq_ = 0;               // the send whose reply holds the stored values
+  bool stored_ = false;               // the stored count has arrived; clicks are stored
   State state_;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "plugin/standard_method_codec.h"
 #include "tests/standin/test_host.h"
 
 namespace ferrowind::standin::testing {
@@ -23,7 +24,8 @@ TEST(EngineRunTest, RefusesBadArgumentsWithoutAHandle) {
   const RunCase cases[] = {
       {"renderer type", [](auto& c, auto&) { c.type = kSoftware; }, kInvalidArguments},
       {"make_current", [](auto& c, auto&) { c.open_gl.make_current = nullptr; }, kInvalidArguments},
-      {"clear_current", [](auto& c, auto&) { c.open_gl.clear_current = nullptr; }, kInvalidArguments},
+      {"clear_current", [](auto& c, auto&) { c.open_gl.clear_current = nullptr; },
+       kInvalidArguments},
       {"present", [](auto& c, auto&) { c.open_gl.present = nullptr; }, kInvalidArguments},
       {"fbo", [](auto& c, auto&) { c.open_gl.fbo_callback = nullptr; }, kInvalidArguments},
       {"message callback", [](auto&, auto& a) { a.platform_message_callback = nullptr; },
@@ -35,11 +37,13 @@ TEST(EngineRunTest, RefusesBadArgumentsWithoutAHandle) {
       {"icu null", [](auto&, auto& a) { a.icu_data_path = nullptr; }, kInvalidArguments},
       {"icu is a directory", [](auto&, auto& a) { a.icu_data_path = a.assets_path; },
        kInvalidArguments},
-      {"argv without aot", [](auto&, auto& a) {
+      {"argv without aot",
+       [](auto&, auto& a) {
          setenv("STANDIN_ENGINE_AOT", "1", 1);
          a.command_line_argc = 1;
          a.command_line_argv = no_aot_argv;
-       }, kInvalidArguments},
+       },
+       kInvalidArguments},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,8 +228,10 @@ TEST(EngineRunTest, EmptyReplyByDefaultAndNoneAfterRelease) {
   };
   FlutterPlatformMessageResponseHandle* h1 = nullptr;
   FlutterPlatformMessageResponseHandle* h2 = nullptr;
-  ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(host.engine(), on_reply, &first, &h1), kSuccess);
-  ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(host.engine(), on_reply, &second, &h2), kSuccess);
+  ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(host.engine(), on_reply, &first, &h1),
+            kSuccess);
+  ASSERT_EQ(FlutterPlatformMessageCreateResponseHandle(host.engine(), on_reply, &second, &h2),
+            kSuccess);
   FlutterPlatformMessage m1{sizeof(FlutterPlatformMessage), "a", nullptr, 0, h1};
   FlutterPlatformMessage m2{sizeof(FlutterPlatformMessage), "a", nullptr, 0, h2};
   ASSERT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m1), kSuccess);
@@ -318,24 +324,57 @@ TEST(EngineRunTest, ShutdownStopsAWaitingScenario) {
   EXPECT_EQ(host.Events().back()["event"], "task_stats");
 }
 
-TEST(EngineRunTest, DemoApplicationRendersAndNamesItsWindow) {
+// The demo talks to the host as an application does: window title, text field and the
+// preferences-backed click counter, in the channels' own codecs.
+TEST(EngineRunTest, DemoApplicationSpeaksTheHostChannels) {
   TestHost host(std::nullopt);
-  host.auto_reply = B("");
   ASSERT_EQ(host.Run(), kSuccess);
   FlutterWindowMetricsEvent metrics{sizeof(FlutterWindowMetricsEvent), 320, 200, 1.0};
   ASSERT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &metrics), kSuccess);
-  FlutterPointerEvent e{};
-  e.struct_size = sizeof(FlutterPointerEvent);
-  e.phase = kHover;
-  e.timestamp = FlutterEngineGetCurrentTime();
-  e.x = 5;
-  e.y = 5;
-  ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &e, 1), kSuccess);
-  ASSERT_TRUE(host.Pump([&] { return host.EventsNamed("frame").size() >= 3; }));
+  ASSERT_TRUE(host.Pump([&] { return host.received().size() >= 4; }));
   auto got = host.received();
-  ASSERT_FALSE(got.empty());
+  auto text = [](const TestHost::Received& r) {
+    return std::string(r.bytes.begin(), r.bytes.end());
+  };
   EXPECT_EQ(got[0].channel, "flutter/platform");
-  EXPECT_EQ(host.EventsNamed("reply").at(0)["channel"], "flutter/platform");
+  EXPECT_EQ(text(got[0]), R"({"method":"SystemChrome.setApplicationSwitcherDescription",)"
+                          R"("args":{"label":"Ferrowind demo","primaryColor":4282549748}})");
+  EXPECT_EQ(got[1].channel, "flutter/textinput");
+  EXPECT_EQ(json::parse(text(got[1]))["method"], "TextInput.setClient");
+  EXPECT_EQ(json::parse(text(got[2]))["method"], "TextInput.setEditingState");
+  const std::string prefs = "plugins.flutter.io/shared_preferences";
+  EXPECT_EQ(got[3].channel, prefs);
+  plugin::StandardMethodCodec codec;
+  EXPECT_EQ(codec.DecodeMethodCall(got[3].bytes)->Method, "getAll");
+
+  // The store holds 41 clicks; one press makes 42, stored at once.
+  auto stored = codec.EncodeSuccessEnvelope(plugin::ChannelMap{
+      {plugin::ChannelValue("flutter.clicks"), plugin::ChannelValue(int32_t{41})}});
+  ASSERT_EQ(FlutterEngineSendPlatformMessageResponse(host.engine(), got[3].handle, stored->data(),
+                                                     stored->size()),
+            kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return host.EventsNamed("reply").size() == 1; }));
+  FlutterPointerEvent press{};
+  press.struct_size = sizeof(FlutterPointerEvent);
+  press.phase = kDown;
+  press.buttons = kFlutterPointerButtonMousePrimary;
+  for (FlutterPointerPhase phase : {kDown, kUp}) {
+    press.phase = phase;
+    press.buttons = phase == kDown ? kFlutterPointerButtonMousePrimary : 0;
+    press.timestamp = FlutterEngineGetCurrentTime();
+    ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &press, 1), kSuccess);
+  }
+  ASSERT_TRUE(host.Pump([&] { return host.received().size() >= 5; }));
+  got = host.received();
+  EXPECT_EQ(got[4].channel, prefs);
+  auto set = codec.DecodeMethodCall(got[4].bytes);
+  ASSERT_TRUE(set.has_value());
+  EXPECT_EQ(set->Method, "setInt");
+  EXPECT_EQ(set->Arguments,
+            plugin::ChannelValue(plugin::ChannelMap{
+                {plugin::ChannelValue("key"), plugin::ChannelValue("flutter.clicks")},
+                {plugin::ChannelValue("value"), plugin::ChannelValue(int32_t{42})}}));
+  EXPECT_TRUE(host.EventsNamed("violation").empty());
 }
 
 }  // namespace
