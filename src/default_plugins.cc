@@ -25,13 +25,7 @@ internal::Expected<void> platformPlugin::InitPluginGLFW(GLFWwindow* w) {
   return {};
 }
 
-internal::Expected<void> textinputPlugin::InitPlugin(plugin::BinaryMessenger& m) {
-  messenger = &m;
-  return {};
-}
-
 internal::Expected<void> lifecyclePlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
-internal::Expected<void> keyeventPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
 internal::Expected<void> accessibilityPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
 
 }  // namespace ferrowind

@@ -2,9 +2,10 @@
 // text input, lifecycle, key events, accessibility), as process-wide records that the run
 // sequence and the window callbacks also reach directly.
 //
-// These records carry only what start-up needs from them so far: their type names, the
-// platform plugin's main-thread queue and main window, and the text input plugin's keyboard
-// layout. Their channels are registered by the handlers that fill them in.
+// The text input and key event plugins are complete in src/textinput.h and src/key_events.h;
+// the other records carry only what start-up needs from them so far: their type names, the
+// platform plugin's main-thread queue and main window. Their channels are registered by the
+// handlers that fill them in.
 //
 // Thread safety: every field is written on the main thread during start-up (the run
 // sequence and InitPlugin / InitPluginGLFW) and only read afterwards; `glfwTasker` itself
@@ -16,7 +17,9 @@
 
 #include "internal/tasker/tasker.h"
 #include "src/config.h"
+#include "src/key_events.h"
 #include "src/plugin_interfaces.h"
+#include "src/textinput.h"
 
 namespace ferrowind {
 
@@ -38,25 +41,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   GLFWwindow* window = nullptr;
 };
 
-class textinputPlugin : public Plugin {
- public:
-  std::string TypeName() const override { return "*flutter.textinputPlugin"; }
-  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
-
-  plugin::BinaryMessenger* messenger = nullptr;
-  // Copied from the configuration by the run sequence before the plugins are initialised.
-  KeyboardShortcuts keyboardLayout = defaultApplicationConfig.keyboardLayout;
-};
-
 class lifecyclePlugin : public Plugin {
  public:
   std::string TypeName() const override { return "*flutter.lifecyclePlugin"; }
-  internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
-};
-
-class keyeventPlugin : public Plugin {
- public:
-  std::string TypeName() const override { return "*flutter.keyeventPlugin"; }
   internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
 };
 
