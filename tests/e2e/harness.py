@@ -61,6 +61,9 @@ class Host:
         if locale is not None:
             environment["LANG"] = locale
         environment["STANDIN_ENGINE_TRANSCRIPT"] = self.transcript_path
+        # The preferences store lives in the user's configuration directory and is locked
+        # while a host runs: every run gets a private one unless the test passes its own.
+        environment["XDG_CONFIG_HOME"] = os.path.join(self.tmp, "config")
         if scenario is not None:
             path = os.path.join(self.tmp, "scenario.txt")
             with open(path, "w") as f:
@@ -75,6 +78,8 @@ class Host:
         environment["TSAN_OPTIONS"] = (environment.get("TSAN_OPTIONS", "") + ":suppressions="
                                        + os.path.join(os.path.dirname(__file__), "tsan.supp"))
         environment.update(env or {})
+        # A variable given as None is removed.
+        environment = {name: value for name, value in environment.items() if value is not None}
         self.env = environment
         self.proc = None
         self._out = []
