@@ -35,7 +35,9 @@ constexpr size_t kSetIntRecordBytes = 7 + 12 + 1 + 1 + 15 + 1 + 5;
 void reportPercentiles(benchmark::State& state, std::vector<double> micros) {
   if (micros.empty()) return;
   std::sort(micros.begin(), micros.end());
-  auto at = [&](double p) { return micros[static_cast<size_t>(p * static_cast<double>(micros.size() - 1))]; };
+  auto at = [&](double p) {
+    return micros[static_cast<size_t>(p * static_cast<double>(micros.size() - 1))];
+  };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = micros.back();
@@ -81,7 +83,8 @@ bool prefill(const fs::path& config) {
 // fresh configuration directory, and reports the recorded latencies.
 void roundTrips(benchmark::State& state, const std::string& call, int calls, bool filled) {
   std::string scenario;
-  for (int i = 0; i < calls; ++i) scenario += "send " + kChannel + " stdmethod:" + call + "\nawait\n";
+  for (int i = 0; i < calls; ++i)
+    scenario += "send " + kChannel + " stdmethod:" + call + "\nawait\n";
   std::vector<double> micros;
   for (auto _ : state) {
     const fs::path config = MakeTempDir();
@@ -95,14 +98,17 @@ void roundTrips(benchmark::State& state, const std::string& call, int calls, boo
       plugin.VendorName = "quennory";
       plugin.ApplicationName = "tolvarine";
       EngineDriver driver(scenario);
-      if (!plugin.InitPlugin(driver.Messenger()) || driver.Start() != 0 || !waitForReply(driver, calls)) {
+      if (!plugin.InitPlugin(driver.Messenger()) || driver.Start() != 0 ||
+          !waitForReply(driver, calls)) {
         state.SkipWithError("the plugin did not answer every call");
         return;
       }
       driver.Stop();
       micros.clear();
-      for (const auto& reply : driver.Events("reply")) micros.push_back(reply["latency_ns"].get<double>() / 1000.0);
-      state.counters["reply_bytes"] = static_cast<double>(driver.Events("reply").back()["hex"].get<std::string>().size() / 2);
+      for (const auto& reply : driver.Events("reply"))
+        micros.push_back(reply["latency_ns"].get<double>() / 1000.0);
+      state.counters["reply_bytes"] =
+          static_cast<double>(driver.Events("reply").back()["hex"].get<std::string>().size() / 2);
     }
     fs::remove_all(config);
   }
@@ -110,7 +116,8 @@ void roundTrips(benchmark::State& state, const std::string& call, int calls, boo
 }
 
 void SetIntRoundTrip(benchmark::State& state) {
-  roundTrips(state, R"(setInt {"key":"flutter.counter","value":42})", static_cast<int>(state.range(0)), false);
+  roundTrips(state, R"(setInt {"key":"flutter.counter","value":42})",
+             static_cast<int>(state.range(0)), false);
 }
 
 void GetAllRoundTrip(benchmark::State& state) {
@@ -125,18 +132,25 @@ void WriteFsync(benchmark::State& state) {
   std::vector<double> micros;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()) || ::fsync(fd) != 0) {
+    if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()) ||
+        ::fsync(fd) != 0) {
       state.SkipWithError("write or fsync failed");
       break;
     }
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   ::close(fd);
   fs::remove_all(dir);
   reportPercentiles(state, std::move(micros));
 }
 
-BENCHMARK(SetIntRoundTrip)->ArgName("calls")->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SetIntRoundTrip)
+    ->ArgName("calls")
+    ->Arg(300)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GetAllRoundTrip)->ArgName("calls")->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteFsync)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -93,15 +93,16 @@ Expected<void> SharedPreferencesPlugin::InitPlugin(plugin::BinaryMessenger& mess
   userConfigFolder = std::move(*configDir);
 
   constexpr const char* openContext = "failed to open leveldb for shared_preferences";
-  const std::filesystem::path location = storeLocation(userConfigFolder, VendorName, ApplicationName);
+  const std::filesystem::path location =
+      storeLocation(userConfigFolder, VendorName, ApplicationName);
   // The store creates its own directory but not the ones above it.
   if (location.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(location.parent_path(), error);
     if (error) {
-      return internal::Wrapped(openContext,
-                               Failure(fmt::format("mkdir {}: {}", location.parent_path().string(),
-                                                   error.message())));
+      return internal::Wrapped(
+          openContext,
+          Failure(fmt::format("mkdir {}: {}", location.parent_path().string(), error.message())));
     }
   }
   leveldb::Options options;

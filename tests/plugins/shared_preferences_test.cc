@@ -3,8 +3,6 @@
 // configuration directory: start-up failures, every value kind through the store, and calls
 // with bad arguments. What lies in the files and what survives the host is checked end to end
 // (tests/e2e/test_shared_preferences.py).
-#include "plugins/shared_preferences/plugin.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "plugin/standard_method_codec.h"
+#include "plugins/shared_preferences/plugin.h"
 #include "tests/channels/engine_driver.h"
 #include "tests/channels/test_support.h"
 
@@ -35,7 +34,8 @@ const std::string kChannel = "plugins.flutter.io/shared_preferences";
 const plugin::StandardMethodCodec codec;
 
 std::string Call(const std::string& method, const std::string& arguments = "") {
-  return "send " + kChannel + " stdmethod:" + method + (arguments.empty() ? "" : " " + arguments) + "\n";
+  return "send " + kChannel + " stdmethod:" + method + (arguments.empty() ? "" : " " + arguments) +
+         "\n";
 }
 
 // A configuration directory of its own, pointed at by XDG_CONFIG_HOME, removed at the end.
@@ -51,7 +51,7 @@ class ConfigDir {
 // is gone.
 struct PluginRun {
   explicit PluginRun(const std::string& scenario, std::string vendor = "quennory",
-               std::string application = "tolvarine")
+                     std::string application = "tolvarine")
       : driver(scenario) {
     plugin.VendorName = std::move(vendor);
     plugin.ApplicationName = std::move(application);
@@ -89,18 +89,33 @@ TEST(SharedPreferencesStartUp, FailuresRegisterNoChannel) {
   struct Case {
     const char* name;
     std::string vendor, application;
-    bool noConfigDir;         // neither XDG_CONFIG_HOME nor HOME usable
-    fs::path fileInTheWay;    // relative to the configuration directory
-    std::string failure;      // {config} stands for the configuration directory
+    bool noConfigDir;       // neither XDG_CONFIG_HOME nor HOME usable
+    fs::path fileInTheWay;  // relative to the configuration directory
+    std::string failure;    // {config} stands for the configuration directory
   };
   const Case cases[] = {
-      {"empty vendor", "", "tolvarine", false, {}, "SharedPreferencesPlugin.VendorName must be set"},
+      {"empty vendor",
+       "",
+       "tolvarine",
+       false,
+       {},
+       "SharedPreferencesPlugin.VendorName must be set"},
       {"both names empty", "", "", false, {}, "SharedPreferencesPlugin.VendorName must be set"},
-      {"empty application", "quennory", "", false, {}, "SharedPreferencesPlugin.ApplicationName must be set"},
-      {"no configuration directory", "quennory", "tolvarine", true, {},
+      {"empty application",
+       "quennory",
+       "",
+       false,
+       {},
+       "SharedPreferencesPlugin.ApplicationName must be set"},
+      {"no configuration directory",
+       "quennory",
+       "tolvarine",
+       true,
+       {},
        "failed to resolve user config dir: neither $XDG_CONFIG_HOME nor $HOME are defined"},
       {"a parent is a file", "quennory", "tolvarine", false, "quennory",
-       "failed to open leveldb for shared_preferences: mkdir {config}/quennory/tolvarine: Not a directory"},
+       "failed to open leveldb for shared_preferences: mkdir {config}/quennory/tolvarine: Not a "
+       "directory"},
       {"the store is a file", "quennory", "tolvarine", false, store,
        "failed to open leveldb for shared_preferences: IO error: {config}/" + store.string() +
            "/LOCK: Not a directory"},
@@ -120,12 +135,14 @@ TEST(SharedPreferencesStartUp, FailuresRegisterNoChannel) {
     PluginRun run(Call("getAll"), c.vendor, c.application);
     ASSERT_FALSE(run.init.has_value());
     std::string failure = c.failure;
-    if (auto at = failure.find("{config}"); at != std::string::npos) failure.replace(at, 8, config.path.string());
-    if (auto at = failure.find("{config}"); at != std::string::npos) failure.replace(at, 8, config.path.string());
+    for (size_t at; (at = failure.find("{config}")) != std::string::npos;)
+      failure.replace(at, 8, config.path.string());
     EXPECT_EQ(run.init.error().text(), failure);
 
     ASSERT_EQ(run.driver.Start(), 0);
-    ASSERT_TRUE(channels_test::WaitUntil([&] { return out.Count("ferrowind: no handler found for channel " + kChannel + "\n") == 1; }));
+    ASSERT_TRUE(channels_test::WaitUntil([&] {
+      return out.Count("ferrowind: no handler found for channel " + kChannel + "\n") == 1;
+    }));
   }
 }
 
@@ -164,9 +181,12 @@ TEST(SharedPreferencesStore, EveryValueKindRoundTrips) {
       {ChannelValue(ChannelMap{{ChannelValue(true), ChannelValue()}}), ChannelValue("map key")},
       {ChannelValue(), ChannelValue(0.25)},
   };
-  ChannelMap nested{{ChannelValue("a"),
-                     ChannelValue(ChannelMap{{ChannelValue("b"),
-                                              ChannelValue(ChannelList{int32_t{1}, ChannelValue(ChannelMap{{ChannelValue("c"), ChannelValue(2.5)}})})}})}};
+  ChannelMap nested{
+      {ChannelValue("a"),
+       ChannelValue(ChannelMap{
+           {ChannelValue("b"),
+            ChannelValue(ChannelList{
+                int32_t{1}, ChannelValue(ChannelMap{{ChannelValue("c"), ChannelValue(2.5)}})})}})}};
   struct Case {
     std::string name;
     std::string notation;
@@ -192,7 +212,8 @@ TEST(SharedPreferencesStore, EveryValueKindRoundTrips) {
       {"bytes", R"({"$bytes":"00ff10"})", ChannelValue(std::vector<uint8_t>{0, 255, 16})},
       {"int32 list empty", R"({"$int32list":[]})", ChannelValue(std::vector<int32_t>{})},
       {"int32 list", R"({"$int32list":[1,-2,3]})", ChannelValue(std::vector<int32_t>{1, -2, 3})},
-      {"int64 list", R"({"$int64list":[1099511627776]})", ChannelValue(std::vector<int64_t>{int64_t{1} << 40})},
+      {"int64 list", R"({"$int64list":[1099511627776]})",
+       ChannelValue(std::vector<int64_t>{int64_t{1} << 40})},
       {"float list", R"({"$float64list":[0.5,-1]})", ChannelValue(std::vector<double>{0.5, -1})},
       {"list empty", "[]", ChannelValue(ChannelList{})},
       {"list mixed", R"([1,"a",[2.5],{"$int64list":[1]}])",
@@ -207,7 +228,8 @@ TEST(SharedPreferencesStore, EveryValueKindRoundTrips) {
   const char* setters[] = {"setBool", "setDouble", "setInt", "setString", "setStringList"};
   std::string scenario;
   for (size_t i = 0; i < cases.size(); ++i) {
-    scenario += Call(setters[i % 5], R"({"key":")" + cases[i].name + R"(","value":)" + cases[i].notation + "}");
+    scenario += Call(setters[i % 5],
+                     R"({"key":")" + cases[i].name + R"(","value":)" + cases[i].notation + "}");
   }
   scenario += "await\n" + Call("getAll") + "await\n";
 
@@ -235,9 +257,9 @@ TEST(SharedPreferencesStore, EveryValueKindRoundTrips) {
 TEST(SharedPreferencesStore, BadArgumentsLoseNothing) {
   const std::string tenMiB(10 << 20, 'v');
   // A value nested deeper than the codec reads: the call itself does not decode.
-  std::string deep = "0706" + channels_test::HexOf(channels_test::BytesOf("setInt")) + "0d02" + "0703" +
-                     channels_test::HexOf(channels_test::BytesOf("key")) + "070164" + "0705" +
-                     channels_test::HexOf(channels_test::BytesOf("value"));
+  std::string deep = "0706" + channels_test::HexOf(channels_test::BytesOf("setInt")) + "0d02" +
+                     "0703" + channels_test::HexOf(channels_test::BytesOf("key")) + "070164" +
+                     "0705" + channels_test::HexOf(channels_test::BytesOf("value"));
   for (int i = 0; i < plugin::StandardMessageCodec::kMaxNestingDepth + 10; ++i) deep += "0c01";
   deep += "00";
 
@@ -265,12 +287,13 @@ TEST(SharedPreferencesStore, BadArgumentsLoseNothing) {
     const int big = static_cast<int>(std::size(faults)) + 3;
     ASSERT_EQ(run.Envelope(big), ChannelValue(true));
     for (const Bad& b : faults) {
-      const std::string line = "ferrowind: recovered from panic while handling call for method '" + b.method +
-                               "' on channel '" + kChannel + "': " + b.fault + "\n";
+      const std::string line = "ferrowind: recovered from panic while handling call for method '" +
+                               b.method + "' on channel '" + kChannel + "': " + b.fault + "\n";
       EXPECT_TRUE(channels_test::WaitUntil([&] { return out.Count(line) == 1; })) << line;
     }
     EXPECT_TRUE(channels_test::WaitUntil([&] {
-      return out.Count("ferrowind: handling message on channel " + kChannel + " failed: failed to decode incoming message: ") == 1;
+      return out.Count("ferrowind: handling message on channel " + kChannel +
+                       " failed: failed to decode incoming message: ") == 1;
     }));
     for (int seq = 2; seq < big; ++seq) EXPECT_FALSE(run.HasReply(seq)) << seq;
   }
@@ -278,8 +301,9 @@ TEST(SharedPreferencesStore, BadArgumentsLoseNothing) {
   PluginRun run(Call("getAll"));
   ASSERT_TRUE(run.init.has_value()) << run.init.error().text();
   ASSERT_EQ(run.driver.Start(), 0);
-  EXPECT_EQ(run.Envelope(1), ChannelValue(ChannelMap{{ChannelValue("flutter.big"), ChannelValue(tenMiB)},
-                                                     {ChannelValue("flutter.keep"), ChannelValue("kept")}}));
+  EXPECT_EQ(run.Envelope(1),
+            ChannelValue(ChannelMap{{ChannelValue("flutter.big"), ChannelValue(tenMiB)},
+                                    {ChannelValue("flutter.keep"), ChannelValue("kept")}}));
 }
 
 }  // namespace
