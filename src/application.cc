@@ -15,6 +15,7 @@
 #include "internal/tasker/tasker.h"
 #include "src/default_plugins.h"
 #include "src/event_loop.h"
+#include "src/keyboard_input.h"
 #include "src/locale.h"
 #include "src/messenger.h"
 #include "src/pointer_input.h"
@@ -316,7 +317,8 @@ internal::Expected<void> Application::Run() {
     glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
   }
   startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker);
-  // The key, character and iconify callbacks join here once their handlers exist.
+  installKeyboardCallbacks(window);
+  // The iconify callback joins here once its handler exists.
   installPointerCallbacks(window, config.scrollAmount);
 
   teardown.Register([eng] { eng->Shutdown(); });

@@ -15,6 +15,9 @@
 
 namespace ferrowind {
 
+// Command: a key pressed with it is a command, never text.
+inline constexpr int macCommandModifier = modSuper;
+
 // The whole table: the named keys first (Enter, Backspace, Delete, Right, Left, Home, End),
 // then the four shortcut keys in the order SelectAll, Copy, Cut, Paste, where the first key
 // code that matches decides and needs the super bit; any other key is None.

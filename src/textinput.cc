@@ -234,6 +234,7 @@ void textinputPlugin::updateEditingState() {
 }
 
 void textinputPlugin::glfwKeyCallback(GLFWwindow*, int key, int, int action, int modifiers) {
+  if (action == keyPress || action == keyRepeat) lastKeyModifiers = modifiers;
   const ClipboardReader clipboard = [this] {
     const char* text = window != nullptr ? glfwGetClipboardString(window) : nullptr;
     return std::string(text != nullptr ? text : "");
@@ -242,6 +243,9 @@ void textinputPlugin::glfwKeyCallback(GLFWwindow*, int key, int, int action, int
 }
 
 void textinputPlugin::glfwCharCallback(GLFWwindow*, unsigned int codePoint) {
+  // GLFW on X11 reports the character of a key pressed with Super (Cocoa does not); with the
+  // macOS bindings that key is a command, and its letter must not land in the text as well.
+  if ((lastKeyModifiers & commandModifier) != 0) return;
   carryOut(model.Char(static_cast<char32_t>(codePoint)));
 }
 

@@ -71,8 +71,9 @@ class textinputPlugin : public Plugin, public PluginGLFW {
   std::optional<plugin::MethodChannel> channel;
   // Copied from the configuration by the run sequence before the plugins are initialised.
   KeyboardShortcuts keyboardLayout = defaultApplicationConfig.keyboardLayout;
-  // Which modifier does what on the editing keys.
+  // Which modifier does what on the editing keys, and which one makes a key a command.
   KeyBinding keyBinding = macKeyBinding;
+  int commandModifier = macCommandModifier;
   // The client (clientID, clientConf) and its text and selection (word, selectionBase,
   // selectionExtent).
   textinputModel model;
@@ -81,6 +82,10 @@ class textinputPlugin : public Plugin, public PluginGLFW {
   std::function<void()> virtualKeyboardHide;
 
  private:
+  // Modifier bits of the last key pressed or repeated: the character that GLFW reports
+  // next comes from that key.
+  int lastKeyModifiers = 0;
+
   void carryOut(const TextInputEffects& effects);
   internal::Expected<void> popRoute();
 };
