@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "plugin/string_codec.h"
 #include "standin/typed_notation.h"
 
 #if FERROWIND_STANDIN_HAVE_CODECS
@@ -95,6 +96,8 @@ Expected<Bytes> ParsePayload(std::string_view payload) {
   if (form == "jsonmethod") {
     auto [method, args] = MethodAndRest(body);
     if (method.empty()) return Fail("jsonmethod needs a method name");
+    // JSON text is UTF-8: a name that is not cannot be written into the call.
+    if (!plugin::IsValidUtf8(method)) return Fail("jsonmethod method name is not valid UTF-8");
     if (args.empty()) args = "null";
     if (nlohmann::json::parse(args, nullptr, false).is_discarded()) {
       return Fail("jsonmethod arguments are not JSON: " + std::string(args));

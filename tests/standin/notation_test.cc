@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"send ch stdmessage:{\"$bigint\":\"0x1\"}\n",
                   "line 1: bad typed notation: $bigint needs hexadecimal digits, got \"0x1\""},
         ErrorCase{"send ch jsonmethod:m {bad\n", "line 1: jsonmethod arguments are not JSON: {bad"},
+        // Found by fuzzing: writing the name into the JSON call threw and ended the process.
+        ErrorCase{"send ch jsonmethod:set\xffTitle {}\n",
+                  "line 1: jsonmethod method name is not valid UTF-8"},
         ErrorCase{"sleep soon\n", "line 1: sleep MS must be a number, got \"soon\""},
         ErrorCase{"sleep -5\n", "line 1: sleep MS must not be negative"},
         ErrorCase{"wait-message ch\n", "line 1: wait-message MS must be a number, got \"\""},
