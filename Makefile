@@ -4,6 +4,8 @@
 #   make test                 build, then run the whole suite with ctest
 #   make run                  build, then run the bundle
 #   SANITIZE=address|thread   the same in build-asan/ or build-tsan/
+#   make fuzz                 build the fuzz targets with clang in build-fuzz/ and run each
+#                             for FUZZ_SECONDS (default 60)
 
 SANITIZE ?=
 JOBS ?= $(shell nproc)
@@ -19,8 +21,10 @@ $(error SANITIZE must be address, thread or empty)
 endif
 
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_DIR := build-fuzz
 
-.PHONY: all build setup test run bench clean
+.PHONY: all build setup test run bench fuzz clean
 
 all: build
 
@@ -43,5 +47,14 @@ bench: build
 	scripts/run-benchmarks $(BUILD_DIR)
 	scripts/bench-host $(BUILD_DIR)
 
+# The fuzzing build uses its own compiler (clang, for libFuzzer), which the set-up installs
+# only for this target.
+fuzz:
+	@scripts/setup --fuzz
+	@[ -f $(FUZZ_DIR)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_DIR) -DFERROWIND_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) --target fuzz_targets -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(FUZZ_DIR)
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,67 @@
+// Property checks shared by the fuzz targets.
+//
+// A target decodes arbitrary bytes and then checks what must hold for whatever decoded (a
+// round trip gives back an equal value, an error says what failed). A broken property prints
+// what broke and aborts: libFuzzer reports that as a crash and saves the input, the replay
+// driver of the ordinary builds as a failed test.
+//
+// Thread safety: free functions that touch only their arguments; each target runs on one
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "plugin/channel_value.h"
+
+namespace ferrowind::fuzz {
+
+// Aborts with `what` and the detail that `describe()` gives when `holds` is false. The detail
+// is built only on failure: the checks run millions of times.
+template <class Describe>
+void Require(bool holds, const char* what, Describe describe) {
+  if (holds) return;
+  std::string detail = describe();
+  std::fprintf(stderr, "property broken: %s\n%s\n", what, detail.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+inline void Require(bool holds, const char* what) {
+  Require(holds, what, [] { return std::string(); });
+}
+
+// Same kind and same value. Floats compare by their bits (IEEE total order), so NaN equals
+// the same NaN and -0.0 differs from 0.0: a round trip must keep both.
+inline bool SameValue(const plugin::ChannelValue& a, const plugin::ChannelValue& b) {
+  plugin::ChannelValueLess less;
+  return a.index() == b.index() && !less(a, b) && !less(b, a);
+}
+
+// A value for a failure message, cut short: decoded values can be megabytes.
+inline std::string Show(const plugin::ChannelValue& value) {
+  std::string text = std::string(plugin::KindName(value)) + " " + plugin::FormatValue(value);
+  if (text.size() > 300) text = text.substr(0, 300) + "...";
+  return text;
+}
+
+inline std::string ShowBytes(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < bytes.size() && i < 200; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 15];
+  }
+  if (bytes.size() > 200) out += "...";
+  return out;
+}
+
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace ferrowind::fuzz
