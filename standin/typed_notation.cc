@@ -189,8 +189,25 @@ Expected<internal::Bytes> ParseHex(std::string_view hex) {
 }
 
 Expected<ChannelValue> ParseTypedNotation(std::string_view text) {
-  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // Conversion and error texts recurse once per level, so a deep document is refused before
+  // either runs; the standard codec carries no more than 512 nested lists and maps anyway.
+  bool too_deep = false;
+  Json j = Json::parse(
+      text,
+      [&](int depth, Json::parse_event_t event, Json&) {
+        // `depth` counts the arrays and objects around the one that starts.
+        if ((event == Json::parse_event_t::array_start ||
+             event == Json::parse_event_t::object_start) &&
+            depth >= kMaxNotationDepth) {
+          too_deep = true;
+        }
+        return true;
+      },
+      /*allow_exceptions=*/false);
   if (j.is_discarded()) return Fail("not JSON: " + std::string(text));
+  if (too_deep) {
+    return Fail("nested deeper than " + std::to_string(kMaxNotationDepth) + " levels");
+  }
   return Convert(j);
 }
 

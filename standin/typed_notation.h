@@ -19,6 +19,9 @@
 
 namespace ferrowind::standin {
 
+// Deepest nesting of JSON arrays and objects that typed notation accepts.
+inline constexpr int kMaxNotationDepth = 1024;
+
 // Parses typed notation into a value. Errors name what is wrong, e.g.
 // "$int32 needs an integer in the 32-bit range, got 4294967296".
 internal::Expected<plugin::ChannelValue> ParseTypedNotation(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "standin/scenario.h"
 #include "standin/transcript.h"
+#include "standin/typed_notation.h"
 
 namespace ferrowind::standin {
 namespace {
@@ -126,6 +127,24 @@ TEST(ScenarioParseTest, NumbersSendsAndKeepsTextPayloadsWhole) {
   EXPECT_EQ((*parsed)[3].height, 32u);
   EXPECT_EQ((*parsed)[4].channel, "d");
   EXPECT_EQ((*parsed)[4].ms, 250);
+}
+
+// Found by fuzzing: converting a deeply nested value recursed once per level and overflowed
+// the stack. The limit is on JSON levels, so a value just inside it still parses.
+TEST(ScenarioParseTest, DeepNotationIsRefusedNotOverflowed) {
+  auto nested = [](int levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  EXPECT_TRUE(ParseTypedNotation(nested(kMaxNotationDepth)).has_value());
+  for (int levels : {kMaxNotationDepth + 1, 200000}) {
+    auto parsed = ParseScenario("send ch stdmessage:" + nested(levels) + "\n");
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error().text(), "line 1: bad typed notation: nested deeper than 1024 levels");
+  }
+  // A kind whose argument is too deep fails before its error text prints the argument.
+  auto int32 = ParseTypedNotation("{\"$int32\":" + nested(200000) + "}");
+  ASSERT_FALSE(int32.has_value());
+  EXPECT_EQ(int32.error().text(), "nested deeper than 1024 levels");
 }
 
 TEST(TranscriptPayloadTest, TextOnlyForValidUtf8) {
