@@ -405,6 +405,11 @@ Expected<std::string> WriteJsonValue(const ChannelValue& value) {
 }
 
 Expected<void> CheckJson(std::string_view text) {
+  // The parser takes a NUL byte for the end of the text, as in a C string, and would accept
+  // whatever follows it unread. JSON has no place for a raw NUL, so the text is refused.
+  if (size_t nul = text.find('\0'); nul != text.npos) {
+    return Fail("parse error at byte " + std::to_string(nul + 1) + ": NUL byte in JSON text");
+  }
   ValidatingSax sax;
   if (!nlohmann::json::sax_parse(text, &sax)) return Fail(sax.error);
   return {};

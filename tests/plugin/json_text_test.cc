@@ -155,6 +155,23 @@ TEST(ReadJson, SplitsArraysAndObjectsIntoRawTexts) {
   EXPECT_FALSE(ReadJson("{,}").has_value());
 }
 
+// Found by fuzzing: the parser stopped at a NUL byte as at the end of a C string, so a valid
+// value followed by NUL and anything at all passed as one JSON value, and a raw value was
+// written out with the rest attached.
+TEST(ReadJson, NulByteIsRefusedNotTakenForTheEnd) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"[1]\0junk"s, "1\0{"s, "\0"s, "\"a\0\""s}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_FALSE(CheckJson(text).has_value());
+    EXPECT_FALSE(ReadJson(text).has_value());
+    EXPECT_FALSE(ReadJsonArrayRaw(text).has_value());
+    EXPECT_FALSE(WriteJsonValue(RawJson{text}).has_value());
+  }
+  auto error = CheckJson("[1]\0junk"s);
+  ASSERT_FALSE(error.has_value());
+  EXPECT_EQ(error.error().text(), "parse error at byte 4: NUL byte in JSON text");
+}
+
 TEST(ReadJson, StringsAndNull) {
   struct Case {
     const char* raw;
