@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 
 #include "embedder/embedder_proxy.h"
@@ -94,8 +95,31 @@ Result runFlutter(void* userData, ::FlutterEngine* engineOut, FlutterProjectArgs
 
 }  // namespace
 
+namespace {
+
+// Every outstanding reply box of every record, so that an address handed back by the engine
+// is looked up here before it is read. Never destroyed: a reply may arrive while the process
+// exits.
+struct replyBoxTable {
+  std::mutex mu;                             // guards boxes
+  std::unordered_set<FlutterEngine::ReplyBox*> boxes;  // guarded by mu; owned here
+};
+
+replyBoxTable& replyBoxes() {
+  static replyBoxTable* table = new replyBoxTable;
+  return *table;
+}
+
+}  // namespace
+
 FlutterEngine::~FlutterEngine() {
-  for (ReplyBox* box : replyBoxes) delete box;
+  replyBoxTable& table = replyBoxes();
+  std::lock_guard<std::mutex> lock(table.mu);
+  std::erase_if(table.boxes, [this](ReplyBox* box) {
+    if (box->owner != this) return false;
+    delete box;
+    return true;
+  });
 }
 
 std::unique_ptr<FlutterEngine> NewFlutterEngine() { return std::make_unique<FlutterEngine>(); }
@@ -230,11 +254,16 @@ internal::Expected<PlatformMessageResponseHandle>
 FlutterEngine::CreatePlatformMessageResponseHandle(DataCallback* callback) {
   auto box = std::make_unique<ReplyBox>(ReplyBox{callback, this});
   {
-    std::lock_guard<std::mutex> lock(replyBoxesMu);
-    replyBoxes.insert(box.get());
+    replyBoxTable& table = replyBoxes();
+    std::lock_guard<std::mutex> lock(table.mu);
+    table.boxes.insert(box.get());
   }
   FlutterPlatformMessageResponseHandle* handle = nullptr;
-  Result result = createMessageResponseHandle(Engine, box.get(), &handle);
+  Result result;
+  {
+    std::lock_guard<std::mutex> lock(sync);
+    result = closed ? ResultEngineClosed : createMessageResponseHandle(Engine, box.get(), &handle);
+  }
   if (result != kSuccess) {
     takeReplyBox(box.get());  // the engine will never answer it; unique_ptr frees it
     return internal::Fail("failed to create a response handle");
@@ -244,13 +273,19 @@ FlutterEngine::CreatePlatformMessageResponseHandle(DataCallback* callback) {
 }
 
 bool FlutterEngine::takeReplyBox(ReplyBox* box) {
-  std::lock_guard<std::mutex> lock(replyBoxesMu);
-  return replyBoxes.erase(box) > 0;
+  replyBoxTable& table = replyBoxes();
+  std::lock_guard<std::mutex> lock(table.mu);
+  return table.boxes.erase(box) > 0;
 }
 
 void FlutterEngine::ReleasePlatformMessageResponseHandle(PlatformMessageResponseHandle handle) {
-  Result result = ::FlutterPlatformMessageReleaseResponseHandle(
-      Engine, reinterpret_cast<FlutterPlatformMessageResponseHandle*>(handle));
+  Result result;
+  {
+    std::lock_guard<std::mutex> lock(sync);
+    if (closed) return;
+    result = ::FlutterPlatformMessageReleaseResponseHandle(
+        Engine, reinterpret_cast<FlutterPlatformMessageResponseHandle*>(handle));
+  }
   if (result != kSuccess)
     internal::logText("ferrowind: failed to collect platform response message handle");
 }

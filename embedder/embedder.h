@@ -4,9 +4,9 @@
 //
 // Thread safety: the function fields and the paths are written by the main thread before
 // `Run` and only read afterwards, so reading them needs no lock. `closed` is guarded by
-// `sync`, which only `Shutdown` and `SendPlatformMessage` take; `SendPlatformMessage` and
-// the reply-handle calls may be made from any thread, every other operation only on the
-// main thread. The engine calls the function fields through the entry points of
+// `sync`, which `Shutdown`, `SendPlatformMessage` and the two reply-handle calls take (each
+// for the duration of its one engine call); those three may be made from any thread, every
+// other operation only on the main thread. The engine calls the function fields through the entry points of
 // embedder_proxy.h, on the threads stated there.
 #pragma once
 
@@ -17,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "embedder/embedder_api.h"
@@ -121,10 +120,12 @@ class FlutterEngine {
   Result RunTask(const FlutterTask& task);
 
   // Any thread. `callback` is not owned and must stay valid until its reply has been
-  // delivered or the engine has been shut down. Error: "failed to create a response handle".
+  // delivered or the engine has been shut down. Error: "failed to create a response handle",
+  // also once `Shutdown` has run (the engine is then not asked).
   internal::Expected<PlatformMessageResponseHandle> CreatePlatformMessageResponseHandle(
       DataCallback* callback);
-  // Any thread. A failure is printed, not returned.
+  // Any thread. A failure is printed, not returned. After `Shutdown` it does nothing: the
+  // stopped engine has let go of every handle.
   void ReleasePlatformMessageResponseHandle(PlatformMessageResponseHandle handle);
 
   // Main thread.
@@ -133,21 +134,22 @@ class FlutterEngine {
   Result UnregisterExternalTexture(int64_t textureId);
 
   // The reply box of one outstanding reply handle: the engine hands its address back to the
-  // reply entry point. Owned by `replyBoxes` until the reply is delivered.
+  // reply entry point. Owned by the process-wide table of outstanding boxes until the reply
+  // is delivered or its record is destroyed.
   struct ReplyBox {
     DataCallback* callback;
-    FlutterEngine* owner;
+    const FlutterEngine* owner;
   };
-  // Called by the reply entry point: forgets the box so that it is freed exactly once.
-  // Returns false when the box is not (or no longer) known.
-  bool takeReplyBox(ReplyBox* box);
+  // Called by the reply entry point with whatever address the engine handed back: forgets
+  // the box so that it is freed exactly once. Returns false, without reading the box, when
+  // the address is not (or no longer) an outstanding box. Any thread.
+  static bool takeReplyBox(ReplyBox* box);
 
  private:
-  std::mutex sync;      // guards `closed`; held across the engine's shutdown and send calls
+  // Guards `closed`; held across the engine's shutdown, send and reply-handle calls. Never
+  // held together with the table of reply boxes.
+  std::mutex sync;
   bool closed = false;  // guarded by sync
-
-  std::mutex replyBoxesMu;                   // guards replyBoxes; never held with `sync`
-  std::unordered_set<ReplyBox*> replyBoxes;  // guarded by replyBoxesMu; owned here
 };
 
 // A new record with every field empty: null handle, not closed, no functions, empty paths.

@@ -74,8 +74,9 @@ void proxy_platform_message_callback(const FlutterPlatformMessage* message, void
 
 void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData) {
   auto* box = static_cast<FlutterEngine::ReplyBox*>(userData);
-  // The engine answers a handle once; the record forgets the box so it is freed only here.
-  if (!box || !box->owner->takeReplyBox(box)) return;
+  // The engine answers a handle once; the table forgets the box so it is freed only here. An
+  // address that is not an outstanding box is never read.
+  if (!box || !FlutterEngine::takeReplyBox(box)) return;
   std::unique_ptr<FlutterEngine::ReplyBox> owned(box);
   internal::Bytes reply;
   if (data && size > 0) reply.assign(data, data + size);

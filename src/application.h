@@ -1,9 +1,10 @@
-// Application: the host application record and its run operation, the spine of the host. Run
-// initialises GLFW, opens the main window and a hidden resource window sharing its OpenGL
-// context, builds the engine record, the messenger, the texture registry and the event loop,
-// starts the engine, wires the locale, plugins, window metrics and input, then runs the main
-// loop until the main window is asked to close, and tears everything down in reverse order
-// on every way out.
+// Application: the host application record and its run operation, the spine of the host.
+// Run opens a GLFW session, creates the windows, wires the engine record, the messenger,
+// the texture registry and the event loop together, starts the engine, performs the
+// post-start wiring (locale, plugins, window manager, input callbacks) and turns the main
+// loop until the main window is asked to close. The owners of those resources are declared
+// in acquisition order, so they are released in reverse on every way out: engine shutdown,
+// engine-pointer box, resource window, main window, GLFW.
 //
 // NewApplication and Run (the free function) are the entry operations: the default
 // configuration, then the caller's options, then the six built-in plugins.
@@ -19,6 +20,7 @@
 #include "internal/errors/failure.h"
 #include "src/config.h"
 #include "src/option.h"
+#include "src/plugin_interfaces.h"
 
 struct GLFWwindow;
 
@@ -35,10 +37,16 @@ class Application {
   internal::Expected<void> Run();
 
   ::ferrowind::config config;  // read-only once built
-  // Set by Run; the window pointers are null again once Run has returned.
-  std::unique_ptr<embedder::FlutterEngine> engine;
+  // Set by Run. The engine record is shared with the messenger and lives until the process
+  // ends; the window pointers are null again once Run has returned.
+  std::shared_ptr<embedder::FlutterEngine> engine;
   GLFWwindow* window = nullptr;
   GLFWwindow* resourceWindow = nullptr;  // null when it could not be created
+
+ private:
+  // The steps after the engine has started; the first error stops them.
+  internal::Expected<void> wireAfterStart(plugin::BinaryMessenger& hostMessenger,
+                                          TextureRegistry* registry);
 };
 
 // The default configuration with `options` applied, then the six built-in plugins.
@@ -46,10 +54,5 @@ std::unique_ptr<Application> NewApplication(std::vector<Option> options);
 
 // NewApplication(options)->Run().
 internal::Expected<void> Run(std::vector<Option> options);
-
-// The resource window: hidden, undecorated, 1 by 1, sharing `window`'s context. On failure
-// the two hints stay set and the GLFW error is wrapped as "error creating the resource
-// window". Main thread.
-internal::Expected<GLFWwindow*> createResourceWindow(GLFWwindow* window);
 
 }  // namespace ferrowind

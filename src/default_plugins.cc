@@ -1,6 +1,6 @@
 #include "src/default_plugins.h"
 
-#include <GLFW/glfw3.h>
+#include "src/glfw_session.h"
 
 namespace ferrowind {
 
@@ -16,7 +16,7 @@ internal::Expected<void> navigationPlugin::InitPlugin(plugin::BinaryMessenger&) 
 internal::Expected<void> platformPlugin::InitPlugin(plugin::BinaryMessenger& m) {
   messenger = &m;
   // A job handed over wakes the main loop at once instead of after its longest wait.
-  glfwTasker = std::make_unique<internal::Tasker>([] { glfwPostEmptyEvent(); });
+  glfwTasker = std::make_unique<internal::Tasker>(wakeMainLoop);
   return {};
 }
 

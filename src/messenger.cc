@@ -23,10 +23,12 @@ void logReplyFailure(const std::string& channel) {
 // keeps the message (and so its reply handle) alive while a reply may still be sent.
 class responseSender final : public plugin::ResponseSender {
  public:
-  responseSender(embedder::FlutterEngine* engine,
+  responseSender(std::shared_ptr<embedder::FlutterEngine> engine,
                  std::shared_ptr<embedder::PlatformMessage> message,
                  std::shared_ptr<internal::Tasker> engineTasker)
-      : engine(engine), message(std::move(message)), engineTasker(std::move(engineTasker)) {}
+      : engine(std::move(engine)),
+        message(std::move(message)),
+        engineTasker(std::move(engineTasker)) {}
 
   // Any thread. Returns at once: a thread of its own hands the reply to the main thread,
   // which may be the caller and must not wait for itself.
@@ -55,7 +57,7 @@ class responseSender final : public plugin::ResponseSender {
   }
 
  private:
-  embedder::FlutterEngine* const engine;
+  const std::shared_ptr<embedder::FlutterEngine> engine;
   const std::shared_ptr<embedder::PlatformMessage> message;
   const std::shared_ptr<internal::Tasker> engineTasker;
   std::atomic<bool> replied{false};
@@ -71,8 +73,8 @@ struct replySlot {
 
 }  // namespace
 
-messenger::messenger(embedder::FlutterEngine* engine, std::function<void()> wake)
-    : engine(engine), engineTasker_(std::make_shared<internal::Tasker>(std::move(wake))) {}
+messenger::messenger(std::shared_ptr<embedder::FlutterEngine> engine, std::function<void()> wake)
+    : engine(std::move(engine)), engineTasker_(std::make_shared<internal::Tasker>(std::move(wake))) {}
 
 internal::Expected<void> messenger::Send(const std::string& channel,
                                          const internal::Bytes& message) {
@@ -100,10 +102,10 @@ internal::Expected<internal::Bytes> messenger::SendWithReply(const std::string& 
   if (!handle) return std::unexpected(handle.error());
 
   struct handleReleaser {
-    embedder::FlutterEngine* engine;
+    embedder::FlutterEngine* engine;  // the messenger's, which outlives this call
     embedder::PlatformMessageResponseHandle handle;
     ~handleReleaser() { engine->ReleasePlatformMessageResponseHandle(handle); }
-  } releaser{engine, *handle};
+  } releaser{engine.get(), *handle};
 
   const embedder::PlatformMessage platformMessage{channel, message, *handle};
   if (engine->SendPlatformMessage(platformMessage) != 0)
@@ -152,9 +154,9 @@ void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage>
       });
 }
 
-std::unique_ptr<messenger> newMessenger(embedder::FlutterEngine* engine,
+std::shared_ptr<messenger> newMessenger(std::shared_ptr<embedder::FlutterEngine> engine,
                                         std::function<void()> wake) {
-  return std::make_unique<messenger>(engine, std::move(wake));
+  return std::make_shared<messenger>(std::move(engine), std::move(wake));
 }
 
 }  // namespace ferrowind

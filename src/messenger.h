@@ -10,8 +10,9 @@
 // Thread safety: `handlePlatformMessage` is called by the engine on the main thread, one
 // message at a time, and runs handlers there. `Send` and `SetChannelHandler` may be called
 // from any thread, also from inside a handler. `SendWithReply` must not be called on the main
-// thread (the reply is delivered there, so it would wait for ever) nor after the engine's
-// shutdown. `engineTasker().ExecuteTasks()` is for the main loop only. `channelsLock` guards
+// thread (the reply is delivered there, so it would wait for ever); after the engine's
+// shutdown it fails without asking the engine. `engineTasker().ExecuteTasks()` is for the
+// main loop only. `channelsLock` guards
 // `channels` and is held for one lookup or change, never while a handler runs.
 #pragma once
 
@@ -31,16 +32,18 @@ namespace ferrowind {
 
 class messenger final : public plugin::BinaryMessenger {
  public:
-  // `engine` is not owned and must outlive the messenger. `wake` makes the main loop turn at
-  // once when a reply is queued (glfwPostEmptyEvent in the host); without it a reply waits
-  // for the loop's next turn.
-  explicit messenger(embedder::FlutterEngine* engine, std::function<void()> wake = {});
+  // `engine` is shared with every response sender, which may outlive the messenger. `wake`
+  // makes the main loop turn at once when a reply is queued (the host's guarded wake-up);
+  // without it a reply waits for the loop's next turn.
+  explicit messenger(std::shared_ptr<embedder::FlutterEngine> engine,
+                     std::function<void()> wake = {});
   messenger(const messenger&) = delete;
   messenger& operator=(const messenger&) = delete;
 
   // Error: "failed to send message" when the engine refuses the message (also after shutdown).
   internal::Expected<void> Send(const std::string& channel, const internal::Bytes& message) override;
-  // Errors: "failed to create a response handle", "failed to send message".
+  // Errors: "failed to create a response handle" (also after the engine's shutdown), "failed
+  // to send message".
   internal::Expected<internal::Bytes> SendWithReply(const std::string& channel,
                                                     const internal::Bytes& message) override;
   void SetChannelHandler(const std::string& channel, plugin::ChannelHandlerFunc handler) override;
@@ -52,14 +55,17 @@ class messenger final : public plugin::BinaryMessenger {
   internal::Tasker& engineTasker() { return *engineTasker_; }
 
  private:
-  embedder::FlutterEngine* const engine;
+  const std::shared_ptr<embedder::FlutterEngine> engine;
   std::map<std::string, plugin::ChannelHandlerFunc> channels;  // guarded by channelsLock
   std::shared_mutex channelsLock;
   // Shared with reply threads, which may still be blocked in Do when the messenger goes.
   const std::shared_ptr<internal::Tasker> engineTasker_;
 };
 
-// A messenger for `engine` with no handlers and a new Tasker that calls `wake`.
-std::unique_ptr<messenger> newMessenger(embedder::FlutterEngine* engine, std::function<void()> wake = {});
+// A messenger for `engine` with no handlers and a new Tasker that calls `wake`. Shared: the
+// host keeps its messenger until the process ends, since channels and handler threads hold
+// on to it.
+std::shared_ptr<messenger> newMessenger(std::shared_ptr<embedder::FlutterEngine> engine,
+                                        std::function<void()> wake = {});
 
 }  // namespace ferrowind

@@ -12,21 +12,22 @@ namespace ferrowind {
 namespace glapi = internal::opengl;
 
 TextureRegistry::TextureRegistry(embedder::FlutterEngine* engine, GLFWwindow* window,
-                                 GLContext context)
+                                 GLContext context, std::function<void()> wake)
     : window(window),
       engine(engine),
       context(std::move(context)),
       mainThread(internal::thrd_current()),
-      engineTasker_(std::make_unique<internal::Tasker>([] { glfwPostEmptyEvent(); })) {}
+      engineTasker_(std::make_unique<internal::Tasker>(std::move(wake))) {}
 
-std::unique_ptr<TextureRegistry> newTextureRegistry(embedder::FlutterEngine* engine,
-                                                    GLFWwindow* window) {
+std::shared_ptr<TextureRegistry> newTextureRegistry(embedder::FlutterEngine* engine,
+                                                    GLFWwindow* window,
+                                                    std::function<void()> wake) {
   TextureRegistry::GLContext ctx{
       .makeCurrent = [window] { glfwMakeContextCurrent(window); },
       .getProcAddress =
           [](const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); },
   };
-  return std::make_unique<TextureRegistry>(engine, window, std::move(ctx));
+  return std::make_shared<TextureRegistry>(engine, window, std::move(ctx), std::move(wake));
 }
 
 void TextureRegistry::init() {

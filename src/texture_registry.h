@@ -55,8 +55,11 @@ class TextureRegistry {
     std::function<void*(const char* name)> getProcAddress;  // look up an entry point
   };
 
-  // `engine` is shared, not owned, and may be null where no texture is ever registered.
-  TextureRegistry(embedder::FlutterEngine* engine, GLFWwindow* window, GLContext context);
+  // `engine` is shared, not owned, and may be null where no texture is ever registered; it
+  // must outlive the registry. `wake` makes the main loop turn when a job is handed over
+  // (the host's guarded wake-up); without it a job waits for the loop's next turn.
+  TextureRegistry(embedder::FlutterEngine* engine, GLFWwindow* window, GLContext context,
+                  std::function<void()> wake = {});
   TextureRegistry(const TextureRegistry&) = delete;
   TextureRegistry& operator=(const TextureRegistry&) = delete;
 
@@ -109,8 +112,9 @@ class TextureRegistry {
 };
 
 // The registry of the main window: its textures live in `window`'s context and OpenGL is
-// found through GLFW. `engineTasker` wakes the main loop with glfwPostEmptyEvent.
-std::unique_ptr<TextureRegistry> newTextureRegistry(embedder::FlutterEngine* engine,
-                                                    GLFWwindow* window);
+// found through GLFW; `engineTasker` wakes the main loop with `wake`.
+std::shared_ptr<TextureRegistry> newTextureRegistry(embedder::FlutterEngine* engine,
+                                                    GLFWwindow* window,
+                                                    std::function<void()> wake);
 
 }  // namespace ferrowind

@@ -1,9 +1,8 @@
 // EngineDriver: runs the stand-in engine and a messenger the way the host's main loop does,
 // for the channel tests and the messenger benchmark. A thread of its own plays the main
-// thread: it starts the engine, runs the engine's posted tasks with FlutterEngineRunTask and
-// drains the messenger's Tasker, waiting on a condition variable for at most 25 ms between
-// turns (the longest wait of the host's event loop), and shuts the engine down when told to
-// stop. The stand-in plays the application from a scenario and records a transcript.
+// thread: it starts the engine and turns the host's own main-loop turn (the event loop runs
+// the due engine tasks, then the messenger's Tasker is drained), waiting on a condition
+// variable instead of GLFW's event wait, and shuts the engine down when told to stop. The stand-in plays the application from a scenario and records a transcript.
 //
 // Thread safety: construct, register handlers through `Messenger()`, `Start`, then read the
 // transcript and `Stop` from the test thread. `Messenger()` may be used from any thread.
@@ -29,6 +28,8 @@
 #include <vector>
 
 #include "embedder/embedder.h"
+#include "src/event_loop.h"
+#include "src/main_loop.h"
 #include "src/messenger.h"
 
 namespace ferrowind::channels_test {
@@ -62,8 +63,8 @@ inline bool WaitUntil(const std::function<bool()>& done,
 class EngineDriver {
  public:
   // `scenario` is the stand-in's scenario text. With `wakeOnReply` the messenger's Tasker
-  // wakes the loop at once (as glfwPostEmptyEvent does in the host); without it a queued reply
-  // waits for the loop's next turn.
+  // wakes the loop at once (as the host's wake-up does); without it a queued reply waits for
+  // the loop's next turn.
   explicit EngineDriver(const std::string& scenario, bool wakeOnReply = true)
       : dir(MakeTempDir()), engine(embedder::NewFlutterEngine()) {
     box = engine.get();
@@ -75,18 +76,17 @@ class EngineDriver {
     engine->GLMakeCurrent = engine->GLClearCurrent = engine->GLPresent = [] { return true; };
     engine->GLMakeResourceCurrent = [] { return false; };
     engine->GLFboCallback = [] { return 0; };
-    engine->TaskRunnerRunOnCurrentThread = [this] { return std::this_thread::get_id() == LoopThreadId(); };
-    engine->TaskRunnerPostTask = [state = state](FlutterTask task, uint64_t) {
-      std::lock_guard lock(state->mu);
-      state->tasks.push_back(task);
-      state->turn.notify_one();
+    // The event loop is made on the loop thread, before the engine starts.
+    engine->TaskRunnerRunOnCurrentThread = [this] { return eventLoop->RunOnCurrentThread(); };
+    engine->TaskRunnerPostTask = [this](FlutterTask task, uint64_t target) {
+      eventLoop->PostTask(task, target);
     };
     engine->PlatfromMessage = [this](std::shared_ptr<embedder::PlatformMessage> message) {
       messenger_->handlePlatformMessage(std::move(message));
     };
     std::function<void()> wake;
     if (wakeOnReply) wake = [state = state] { state->Wake(); };
-    messenger_ = newMessenger(engine.get(), std::move(wake));
+    messenger_ = newMessenger(engine, std::move(wake));
   }
 
   ~EngineDriver() {
@@ -157,39 +157,43 @@ class EngineDriver {
       std::lock_guard lock(state->mu);
       state->loopThreadId = std::this_thread::get_id();
     }
+    eventLoop = newEventLoop([state = state] { state->Wake(); },
+                             [engine = engine.get()](const FlutterTask& task) {
+                               return engine->RunTask(task);
+                             });
     const embedder::Result result = engine->Run(&box, {});
     started.set_value(result);
     if (result != 0) return;
+    // The wait of GLFW's event wait, on a condition variable: it ends on a wake-up, a stop
+    // or the time-out.
+    const mainLoopTurn turn(
+        *eventLoop,
+        [state = state](double timeoutSeconds) {
+          std::unique_lock lock(state->mu);
+          state->turn.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                               [&] { return state->stopping || state->woken; });
+          state->woken = false;
+        },
+        {&messenger_->engineTasker()});
     for (;;) {
-      std::deque<FlutterTask> due;
-      bool stop;
-      {
-        std::unique_lock lock(state->mu);
-        state->turn.wait_for(lock, std::chrono::milliseconds(25),
-                             [&] { return state->stopping || state->woken || !state->tasks.empty(); });
-        state->woken = false;
-        stop = state->stopping;
-        due.swap(state->tasks);
-      }
-      // The stand-in posts every task due at once, so every queued task is due.
-      for (const FlutterTask& task : due) engine->RunTask(task);
-      messenger_->engineTasker().ExecuteTasks();
-      if (stop) break;
+      turn.Run();
+      std::lock_guard lock(state->mu);
+      if (state->stopping) break;
     }
     engine->Shutdown();
   }
 
   const std::filesystem::path dir;
-  std::unique_ptr<embedder::FlutterEngine> engine;
+  std::shared_ptr<embedder::FlutterEngine> engine;
   embedder::FlutterEngine* box = nullptr;  // the engine-pointer box; set before Run
-  std::unique_ptr<ferrowind::messenger> messenger_;
+  std::shared_ptr<ferrowind::messenger> messenger_;
+  std::unique_ptr<EventLoop> eventLoop;  // made and used on the loop thread
 
-  // What the loop waits on. Shared with the engine's post-task callback and the Tasker's
-  // wake-up, which a reply thread may still call after the driver is gone.
+  // What the loop waits on. Shared with the wake-ups, which a reply job may still call after
+  // the driver is gone.
   struct loopState {
     std::mutex mu;
     std::condition_variable turn;
-    std::deque<FlutterTask> tasks;  // guarded by mu
     bool woken = false;             // guarded by mu
     bool stopping = false;          // guarded by mu
     std::thread::id loopThreadId;   // guarded by mu

@@ -222,11 +222,22 @@ TEST_F(EngineTest, MessagesFromTheApplicationReachPlatfromMessage) {
   EXPECT_EQ(replies[0]["hex"], "");
 }
 
-TEST_F(EngineTest, PlatformMessageAfterShutdownIsRefused) {
+// The stand-in records a violation for any call with its handle after shutdown, which the
+// tear-down reports.
+TEST_F(EngineTest, MessagesAndReplyHandlesAfterShutdownNeverReachTheEngine) {
   start();
+  DataCallback callback{[](internal::Bytes) {}};
+  auto early = engine->CreatePlatformMessageResponseHandle(&callback);
+  ASSERT_TRUE(early.has_value());
   ASSERT_EQ(engine->Shutdown(), 0);
   shutDown = true;
   EXPECT_EQ(engine->SendPlatformMessage({"test/late", {1}, 0}), ResultEngineClosed);
+  auto late = engine->CreatePlatformMessageResponseHandle(&callback);
+  ASSERT_FALSE(late.has_value());
+  EXPECT_EQ(late.error().text(), "failed to create a response handle");
+  ::testing::internal::CaptureStdout();
+  engine->ReleasePlatformMessageResponseHandle(*early);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(bundle.records("message").empty());
 }
 

@@ -96,5 +96,17 @@ TEST(ProxyTest, PlatformMessageIsCopiedOut) {
   EXPECT_FALSE(got->ExpectsResponse());
 }
 
+// The engine hands back whatever address it was given; one that is not an outstanding box
+// (answered already, or never made) must not be read, so its owner field is never followed.
+TEST(ProxyTest, ReplyToAnAddressThatIsNoOutstandingBoxIsIgnored) {
+  bool called = false;
+  DataCallback callback{[&](internal::Bytes) { called = true; }};
+  FlutterEngine::ReplyBox stray{&callback, reinterpret_cast<const FlutterEngine*>(uintptr_t{16})};
+  const uint8_t data[] = {1};
+  proxy_desktop_binary_reply(data, sizeof data, &stray);
+  proxy_desktop_binary_reply(data, sizeof data, nullptr);
+  EXPECT_FALSE(called);
+}
+
 }  // namespace
 }  // namespace ferrowind::embedder
