@@ -9,12 +9,16 @@
 // thread.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "plugin/channel_value.h"
 
@@ -35,11 +39,35 @@ inline void Require(bool holds, const char* what) {
   Require(holds, what, [] { return std::string(); });
 }
 
-// Same kind and same value. Floats compare by their bits (IEEE total order), so NaN equals
-// the same NaN and -0.0 differs from 0.0: a round trip must keep both.
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Same kind and same value, floats by their bits: NaN equals the same NaN and -0.0 differs
+// from 0.0, so a round trip must keep both. Deliberately independent of the map-key order,
+// which may treat some distinct floats as one key. Maps with equal contents iterate in the
+// same order, so they compare pair by pair.
 inline bool SameValue(const plugin::ChannelValue& a, const plugin::ChannelValue& b) {
-  plugin::ChannelValueLess less;
-  return a.index() == b.index() && !less(a, b) && !less(b, a);
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&](const auto& x) -> bool {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b.variant());
+        if constexpr (std::is_same_v<T, double>) {
+          return SameBits(x, y);
+        } else if constexpr (std::is_same_v<T, std::vector<double>>) {
+          return std::equal(x.begin(), x.end(), y.begin(), y.end(), SameBits);
+        } else if constexpr (std::is_same_v<T, plugin::ChannelList>) {
+          return std::equal(x.begin(), x.end(), y.begin(), y.end(), SameValue);
+        } else if constexpr (std::is_same_v<T, plugin::ChannelMap>) {
+          return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+            return SameValue(p.first, q.first) && SameValue(p.second, q.second);
+          });
+        } else {
+          return x == y;
+        }
+      },
+      a.variant());
 }
 
 // A value for a failure message, cut short: decoded values can be megabytes.
