@@ -1,9 +1,12 @@
-// Fuzz target: the JSON text reader and the JSON method codec read arbitrary bytes.
+// Fuzz target: the JSON text reader, the JSON method codec and the string codec read
+// arbitrary bytes.
 //
 // The reader's verdicts must agree (CheckJson, ReadJson and the raw splitters accept the
 // same texts), a document it reads must write and read back to an equal document, and the
 // raw texts the splitters cut out must each be exactly the JSON value at that place. A
-// method call or envelope the codec decodes must encode and decode to the same contents.
+// method call or envelope the codec decodes must encode and decode to the same contents. The
+// string codec takes exactly the UTF-8 texts, as the JSON reader does inside a string.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -16,6 +19,7 @@
 #include "plugin/error.h"
 #include "plugin/json_method_codec.h"
 #include "plugin/json_text.h"
+#include "plugin/string_codec.h"
 
 using ferrowind::fuzz::Require;
 using ferrowind::plugin::ChannelValue;
@@ -168,11 +172,35 @@ void CheckCodec(std::span<const uint8_t> input) {
   }
 }
 
+// The string codec takes exactly the UTF-8 texts and gives their bytes back; its UTF-8 check
+// must agree with the JSON parser's on the same bytes inside a string literal.
+void CheckStringCodec(std::span<const uint8_t> input, std::string_view text) {
+  const plugin::StringCodec codec;
+  auto value = codec.DecodeMessage(input);
+  Require(value.has_value() == plugin::IsValidUtf8(text), "the string codec takes UTF-8 only");
+  if (value) {
+    auto bytes = codec.EncodeMessage(*value);
+    Require(bytes.has_value() && std::equal(bytes->begin(), bytes->end(), input.begin(), input.end()),
+            "a decoded text encodes to its bytes");
+  }
+  const bool literal_safe = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (literal_safe) {
+    const std::string quoted = "\"" + std::string(text) + "\"";
+    Require(plugin::CheckJson(quoted).has_value() == plugin::IsValidUtf8(text),
+            "the UTF-8 checks of the string codec and the JSON reader agree",
+            [&] { return Cut(text); });
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> input(data, size);
-  CheckReader(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckReader(text);
   CheckCodec(input);
+  CheckStringCodec(input, text);
   return 0;
 }
