@@ -7,11 +7,11 @@
 
 #include <filesystem>
 #include <span>
-#include <stdexcept>
 #include <system_error>
 
 #include "internal/configdir/config_dir.h"
 #include "plugin/standard_method_codec.h"
+#include "plugins/call_arguments.h"
 
 namespace ferrowind::shared_preferences {
 
@@ -47,24 +47,9 @@ leveldb::Slice sliceOf(const internal::Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-const ChannelMap& argumentMap(const ChannelValue& arguments) {
-  const ChannelMap* map = arguments.If<ChannelMap>();
-  if (map == nullptr) {
-    throw std::invalid_argument(
-        fmt::format("arguments are of type {}, not a map", plugin::KindName(arguments)));
-  }
-  return *map;
-}
-
+// The setting's key: a text, as the preferences package always sends it.
 const std::string& keyArgument(const ChannelMap& arguments) {
-  auto it = arguments.find(ChannelValue(std::string("key")));
-  if (it == arguments.end()) throw std::invalid_argument("argument \"key\" is missing");
-  const std::string* key = it->second.If<std::string>();
-  if (key == nullptr) {
-    throw std::invalid_argument(
-        fmt::format("argument \"key\" is of type {}, not a text", plugin::KindName(it->second)));
-  }
-  return *key;
+  return plugins::Required<std::string>(arguments, "key", "string");
 }
 
 // userConfigFolder/VendorName/ApplicationName/shared_preferences.leveldb, joined as texts (so
@@ -125,10 +110,10 @@ Expected<void> SharedPreferencesPlugin::InitPlugin(plugin::BinaryMessenger& mess
 }
 
 Expected<ChannelValue> SharedPreferencesPlugin::handleSet(const ChannelValue& arguments) {
-  const ChannelMap& map = argumentMap(arguments);
+  const ChannelMap& map = plugins::ArgumentMap(arguments);
   const std::string& key = keyArgument(map);
-  auto valueIt = map.find(ChannelValue(std::string("value")));
-  const ChannelValue value = valueIt != map.end() ? valueIt->second : ChannelValue();
+  const ChannelValue* member = plugins::Member(map, "value");
+  const ChannelValue value = member != nullptr ? *member : ChannelValue();
 
   auto encoded = codec.EncodeMessage(value);
   if (!encoded) return internal::Wrapped("failed to encode value", encoded.error());
@@ -160,7 +145,7 @@ Expected<ChannelValue> SharedPreferencesPlugin::handleGetAll(const ChannelValue&
 }
 
 Expected<ChannelValue> SharedPreferencesPlugin::handleRemove(const ChannelValue& arguments) {
-  const std::string& key = keyArgument(argumentMap(arguments));
+  const std::string& key = keyArgument(plugins::ArgumentMap(arguments));
   if (auto status = db->Delete(leveldb::WriteOptions(), key); !status.ok()) {
     return internal::Wrapped("failed to delete key/value from db", storeFailure(status));
   }

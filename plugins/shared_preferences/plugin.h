@@ -57,7 +57,7 @@ class SharedPreferencesPlugin : public Plugin {
 
  private:
   // The handlers. Arguments of the wrong shape (not a map, "key" missing or not a text) throw
-  // std::invalid_argument, which the channel's fault guard reports; nothing is written then.
+  // plugins::BadArguments, which the channel's fault guard reports; nothing is written then.
   internal::Expected<plugin::ChannelValue> handleSet(const plugin::ChannelValue& arguments);
   internal::Expected<plugin::ChannelValue> handleCommit(const plugin::ChannelValue& arguments);
   internal::Expected<plugin::ChannelValue> handleGetAll(const plugin::ChannelValue& arguments);

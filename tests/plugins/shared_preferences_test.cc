@@ -267,11 +267,11 @@ TEST(SharedPreferencesStore, BadArgumentsLoseNothing) {
     std::string method, arguments, fault;
   };
   const Bad faults[] = {
-      {"setInt", "5", "arguments are of type int32, not a map"},
+      {"setInt", "5", "arguments are int32, not map"},
       {"setString", R"({"value":"v"})", "argument \"key\" is missing"},
-      {"setBool", R"({"key":7,"value":true})", "argument \"key\" is of type int32, not a text"},
-      {"remove", "[\"flutter.keep\"]", "arguments are of type list, not a map"},
-      {"remove", R"({"key":null})", "argument \"key\" is of type null, not a text"},
+      {"setBool", R"({"key":7,"value":true})", "argument \"key\" is int32, not string"},
+      {"remove", "[\"flutter.keep\"]", "arguments are list, not map"},
+      {"remove", R"({"key":null})", "argument \"key\" is null, not string"},
   };
   std::string scenario = Call("setString", R"({"key":"flutter.keep","value":"kept"})") + "await\n";
   for (const Bad& b : faults) scenario += Call(b.method, b.arguments);
