@@ -118,8 +118,10 @@ def replies(host):
     return {r["seq"]: reply_value(r) for r in host.events("reply")}
 
 
-def wait_replies(host, count, timeout=15):
-    """Waits until sends 1..count have their replies; returns all decoded replies."""
+def wait_replies(host, count, timeout=60):
+    """Waits until sends 1..count have their replies; returns all decoded replies. Each
+    dialog call starts a stand-in command, which takes a while in a sanitizer build on a busy
+    machine: hence the generous time-out."""
     host.wait_event("reply", lambda r: set(range(1, count + 1)) <= set(replies(host)),
                     timeout=timeout)
     return replies(host)

@@ -65,7 +65,7 @@ class UrlLauncher(unittest.TestCase):
                 self.assertEqual(got[n], expected, request)
 
             last = len(self.CALLS) + len(self.BROKEN) + 1
-            host.wait_event("reply", lambda r: r["seq"] == last)
+            host.wait_event("reply", lambda r: r["seq"] == last, timeout=60)
             self.assertEqual(replies(host)[last], ("ok", True))
             for (method, _), description in self.BROKEN:
                 host.wait_output("ferrowind: recovered from panic while handling call for method "
@@ -105,7 +105,7 @@ class UrlLauncher(unittest.TestCase):
             host.close()
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
 
-    def wait_for(self, predicate, timeout=10):
+    def wait_for(self, predicate, timeout=30):
         deadline = time.monotonic() + timeout
         while not predicate():
             if time.monotonic() > deadline:
