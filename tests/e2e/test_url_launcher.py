@@ -70,6 +70,9 @@ class UrlLauncher(unittest.TestCase):
             for (method, _), description in self.BROKEN:
                 host.wait_output("ferrowind: recovered from panic while handling call for method "
                                  "'%s' on channel '%s': %s\n" % (method, CHANNEL, description))
+            # Each is followed by its stack trace on standard error (written in one piece once
+            # it is complete); the host is closed only after the last one.
+            self.wait_for(lambda: host.stderr.count("0# ") >= len(self.BROKEN))
             self.assertEqual(set(replies(host)), set(range(1, len(self.CALLS) + 1)) | {last})
 
             # The reply does not wait for the command, so records may come later and in any
