@@ -60,7 +60,8 @@ class DemoApplication(unittest.TestCase):
 
     def test_title_text_and_a_click_that_survives_a_restart(self):
         first = self.run_demo(TYPED, clicks=1)
-        # The title request took effect: the window was found by its new title above.
+        # The window title is not checked yet: Host.window() matches any window of the
+        # process, whatever its title.
         # The editing state round trip: the field's state set, then the host's updates.
         self.assertEqual([r["text"] for r in self.replies(first, "flutter/textinput")],
                          ["[null]", "[null]"])
