@@ -4,8 +4,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "internal/logline/log_line.h"
@@ -30,30 +28,18 @@ class responseSender final : public plugin::ResponseSender {
         message(std::move(message)),
         engineTasker(std::move(engineTasker)) {}
 
-  // Any thread. Returns at once: a thread of its own hands the reply to the main thread,
-  // which may be the caller and must not wait for itself.
+  // Any thread. Returns at once: the reply is queued for the main loop, which sends it in a
+  // later turn, never from inside the handler's own call.
   void Send(internal::Bytes reply) override {
     if (!message->ExpectsResponse()) return;
     // The engine's handle is used up by the first reply; answering it twice would hand the
     // engine a handle it has already freed.
     if (replied.exchange(true)) return;
-    try {
-      std::thread([engine = engine, message = message, engineTasker = engineTasker,
-                   reply = std::move(reply)] {
-        try {
-          engineTasker->Do([&] {
-            if (engine->SendPlatformMessageResponse(message->ResponseHandle, reply) != 0) {
-              logReplyFailure(message->Channel);
-            }
-          });
-        } catch (...) {
-          // Only a failure to allocate can get here; the reply is lost either way.
-          logReplyFailure(message->Channel);
-        }
-      }).detach();
-    } catch (const std::system_error&) {
-      logReplyFailure(message->Channel);
-    }
+    engineTasker->Post([engine = engine, message = message, reply = std::move(reply)] {
+      if (engine->SendPlatformMessageResponse(message->ResponseHandle, reply) != kSuccess) {
+        logReplyFailure(message->Channel);
+      }
+    });
   }
 
  private:
@@ -74,7 +60,8 @@ struct replySlot {
 }  // namespace
 
 messenger::messenger(std::shared_ptr<embedder::FlutterEngine> engine, std::function<void()> wake)
-    : engine(std::move(engine)), engineTasker_(std::make_shared<internal::Tasker>(std::move(wake))) {}
+    : engine(std::move(engine)),
+      engineTasker_(std::make_shared<internal::Tasker>(std::move(wake))) {}
 
 internal::Expected<void> messenger::Send(const std::string& channel,
                                          const internal::Bytes& message) {

@@ -3,9 +3,9 @@
 // for its channel, gives that handler a response sender for the reply, and lets host code
 // send messages, with or without waiting for the application's reply.
 //
-// Replies never reach the engine from inside a handler's call: each one is handed from a
-// thread of its own to `engineTasker`, which the main loop drains once per turn, and goes out
-// there on the main thread.
+// Replies never reach the engine from inside a handler's call: each one is posted, without
+// waiting, to `engineTasker`, which the main loop drains once per turn, and goes out there
+// on the main thread.
 //
 // Thread safety: `handlePlatformMessage` is called by the engine on the main thread, one
 // message at a time, and runs handlers there. `Send` and `SetChannelHandler` may be called
@@ -58,7 +58,7 @@ class messenger final : public plugin::BinaryMessenger {
   const std::shared_ptr<embedder::FlutterEngine> engine;
   std::map<std::string, plugin::ChannelHandlerFunc> channels;  // guarded by channelsLock
   std::shared_mutex channelsLock;
-  // Shared with reply threads, which may still be blocked in Do when the messenger goes.
+  // Shared with the response senders, which may post a reply after the messenger is gone.
   const std::shared_ptr<internal::Tasker> engineTasker_;
 };
 

@@ -1,5 +1,5 @@
-// Platform message round trip: the application sends a method call, a synchronous handler
-// answers, the engine receives the reply. The stand-in engine records each reply's latency
+// Platform message round trip: the application sends a method call, a synchronous or an
+// asynchronous handler answers, the engine receives the reply. The stand-in engine records each reply's latency
 // (from handing the message to the host to receiving the reply); this reports their p50 and
 // p99, with the messenger's Tasker waking the main loop and without (the reply then waits
 // for the loop's 25 ms time-out). A loop thread waiting on a condition variable stands in
@@ -24,6 +24,7 @@ const ferrowind::plugin::StandardMethodCodec codec;
 void RoundTrip(benchmark::State& state) {
   const bool wake = state.range(0) != 0;
   const int calls = static_cast<int>(state.range(1));
+  const bool async = state.range(2) != 0;
   // One call at a time: each send waits for its reply before the next.
   std::string scenario;
   for (int i = 0; i < calls; ++i) scenario += "send bench/m stdmethod:ping {\"n\":1}\nawait\n";
@@ -32,9 +33,14 @@ void RoundTrip(benchmark::State& state) {
   for (auto _ : state) {
     EngineDriver driver(scenario, wake);
     auto channel = ferrowind::plugin::NewMethodChannel(driver.Messenger(), "bench/m", codec);
-    channel.HandleFuncSync("ping", [](const ChannelValue& args) -> ferrowind::internal::Expected<ChannelValue> {
+    auto echo = [](const ChannelValue& args) -> ferrowind::internal::Expected<ChannelValue> {
       return args;
-    });
+    };
+    if (async) {
+      channel.HandleFunc("ping", echo);
+    } else {
+      channel.HandleFuncSync("ping", echo);
+    }
     if (driver.Start() != 0 || !driver.WaitForReply(calls)) {
       state.SkipWithError("the stand-in engine did not answer every call");
       return;
@@ -55,9 +61,10 @@ void RoundTrip(benchmark::State& state) {
 }
 
 BENCHMARK(RoundTrip)
-    ->ArgNames({"wake", "calls"})
-    ->Args({1, 2000})
-    ->Args({0, 100})
+    ->ArgNames({"wake", "calls", "async"})
+    ->Args({1, 2000, 0})
+    ->Args({1, 2000, 1})
+    ->Args({0, 100, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

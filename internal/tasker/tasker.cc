@@ -29,6 +29,17 @@ void Tasker::Do(std::function<void()> f) {
   if (failure) std::rethrow_exception(std::move(failure));
 }
 
+void Tasker::Post(std::function<void()> f) {
+  auto t = std::make_shared<task>();
+  t->f = std::move(f);
+  t->posted = true;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    taskCh.push_back(std::move(t));
+  }
+  if (wake) wake();
+}
+
 void Tasker::ExecuteTasks() {
   drainer.store(std::this_thread::get_id());
   // Only the submitters waiting now: one that arrives while these run waits for the next
@@ -40,6 +51,14 @@ void Tasker::ExecuteTasks() {
     waiting.swap(taskCh);
   }
   for (auto& t : waiting) {
+    if (t->posted) {
+      try {
+        t->f();
+      } catch (...) {
+        // Nobody waits to receive it, and the main loop must go on.
+      }
+      continue;
+    }
     std::exception_ptr failure;
     try {
       t->f();

@@ -1,6 +1,7 @@
 // Tasker: a hand-over queue from any thread to the thread that drains it (the main thread
 // in this host). `Do` blocks its caller until the draining thread has run the closure in
-// `ExecuteTasks`, which the main loop calls once per turn.
+// `ExecuteTasks`, which the main loop calls once per turn; `Post` queues a closure and
+// returns at once, for callers that need no answer and must not wait (replies).
 //
 // The optional `wake` operation runs after each submission is queued, so that a main loop
 // blocked in its event wait turns at once instead of after its longest wait; the host
@@ -8,8 +9,9 @@
 //
 // Thread safety: `Do` may be called from any number of threads at once; `ExecuteTasks` only
 // from the draining thread. A `Do` made on the draining thread itself runs the closure
-// inline (it would otherwise wait for itself for ever). The Tasker must outlive every
-// caller blocked in `Do`.
+// inline (it would otherwise wait for itself for ever); a `Post` never runs inline, also
+// there. The Tasker must outlive every caller blocked in `Do`; posted closures that are
+// never drained are destroyed with it.
 #pragma once
 
 #include <atomic>
@@ -33,23 +35,30 @@ class Tasker {
   // exception thrown by `f` is rethrown here, in the submitter, not in the main loop.
   void Do(std::function<void()> f);
 
-  // Runs, on the calling thread, the closure of every submitter waiting at this moment, then
-  // returns; never waits for new submissions. Draining thread only.
+  // Queues `f` to run on the draining thread at its next `ExecuteTasks` and returns without
+  // waiting, also when called on the draining thread. Any thread. `f` must not throw: an
+  // exception from it is dropped.
+  void Post(std::function<void()> f);
+
+  // Runs, on the calling thread, every closure queued at this moment (waiting submitters and
+  // posts, in queue order), then returns; never waits for new submissions. Draining thread
+  // only.
   void ExecuteTasks();
 
  private:
   struct task {
     std::function<void()> f;
-    std::mutex mu;                // guards done
+    bool posted = false;  // no submitter waits for it
+    std::mutex mu;        // guards done
     std::condition_variable doneCh;
-    bool done = false;            // guarded by mu
-    std::exception_ptr failure;   // set before done; read by the submitter after done
+    bool done = false;           // guarded by mu
+    std::exception_ptr failure;  // set before done; read by the submitter after done
   };
 
-  std::function<void()> wake;   // set once at construction; read-only afterwards
-  std::mutex mu;                // guards taskCh
-  std::deque<std::shared_ptr<task>> taskCh;  // guarded by mu: submitters now waiting
-  std::atomic<std::thread::id> drainer{};   // the thread that last ran ExecuteTasks
+  std::function<void()> wake;                // set once at construction; read-only afterwards
+  std::mutex mu;                             // guards taskCh
+  std::deque<std::shared_ptr<task>> taskCh;  // guarded by mu: waiting and posted closures
+  std::atomic<std::thread::id> drainer{};    // the thread that last ran ExecuteTasks
 };
 
 }  // namespace ferrowind::internal

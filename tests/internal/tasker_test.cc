@@ -99,5 +99,23 @@ TEST(TaskerTest, FailingClosureFailsItsSubmitterNotTheLoop) {
   EXPECT_TRUE(otherRan);
 }
 
+// A reply is posted from inside a handler that runs on the main thread: it must wait for the
+// next drain, not run inside the handler's call, and a failing one must not stop the rest.
+TEST(TaskerTest, PostReturnsAtOnceAndRunsOnlyAtTheNextDrainInOrder) {
+  WakeCounter wakes;
+  Tasker tasker([&] { wakes.count++; });
+  tasker.ExecuteTasks();  // this thread is now the draining thread
+  std::vector<int> ran;
+  tasker.Post([&] { ran.push_back(1); });
+  tasker.Post([] { throw std::runtime_error("dropped"); });
+  std::thread([&] { tasker.Post([&] { ran.push_back(3); }); }).join();
+  EXPECT_EQ(wakes.count.load(), 3);
+  EXPECT_TRUE(ran.empty());
+  tasker.ExecuteTasks();
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+  tasker.ExecuteTasks();
+  EXPECT_EQ(ran.size(), 2u);
+}
+
 }  // namespace
 }  // namespace ferrowind::internal
