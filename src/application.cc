@@ -18,6 +18,7 @@
 #include "src/main_window.h"
 #include "src/messenger.h"
 #include "src/post_start.h"
+#include "src/settings.h"
 #include "src/texture_registry.h"
 #include "src/window_manager.h"
 
@@ -96,6 +97,8 @@ std::unique_ptr<Application> NewApplication(std::vector<Option> options) {
   options.push_back(AddPlugin(&defaultLifecyclePlugin));
   options.push_back(AddPlugin(&defaultKeyeventsPlugin));
   options.push_back(AddPlugin(&defaultAccessibilityPlugin));
+  options.push_back(AddPlugin(&defaultKeyboardStatePlugin));
+  options.push_back(AddPlugin(&defaultMouseCursorPlugin));
   ::ferrowind::config c = defaultApplicationConfig;
   for (const Option& option : options) option(c);
   return std::make_unique<Application>(std::move(c));
@@ -161,6 +164,10 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
       r != kSuccess) {
     internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " +
                       std::to_string(r));
+  }
+  // Before the first window metrics, so that the first frame already uses them.
+  if (auto sent = sendSettings(hostMessenger, currentSettings(locale)); !sent) {
+    internal::logLine("ferrowind: " + sent.error().text());
   }
   if (auto r = initPlugins(config.plugins, hostMessenger, window, registry); !r) return r;
 

@@ -10,6 +10,8 @@ textinputPlugin defaultTextinputPlugin;
 lifecyclePlugin defaultLifecyclePlugin;
 keyeventPlugin defaultKeyeventsPlugin;
 accessibilityPlugin defaultAccessibilityPlugin;
+keyboardStatePlugin defaultKeyboardStatePlugin;
+mouseCursorPlugin defaultMouseCursorPlugin;
 
 internal::Expected<void> navigationPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
 

@@ -18,6 +18,8 @@
 #include "internal/tasker/tasker.h"
 #include "src/config.h"
 #include "src/key_events.h"
+#include "src/keyboard_state.h"
+#include "src/mouse_cursor.h"
 #include "src/plugin_interfaces.h"
 #include "src/textinput.h"
 
@@ -59,5 +61,8 @@ extern textinputPlugin defaultTextinputPlugin;
 extern lifecyclePlugin defaultLifecyclePlugin;
 extern keyeventPlugin defaultKeyeventsPlugin;
 extern accessibilityPlugin defaultAccessibilityPlugin;
+// Channels the Parts' older framework did not use but current frameworks await.
+extern keyboardStatePlugin defaultKeyboardStatePlugin;
+extern mouseCursorPlugin defaultMouseCursorPlugin;
 
 }  // namespace ferrowind

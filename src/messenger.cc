@@ -120,6 +120,12 @@ void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage>
   }
   if (!handler) {
     internal::logText("ferrowind: no handler found for channel " + message->Channel + "\n");
+    // The engine frees a reply handle only when it is answered, and the application's
+    // awaiting future completes only then: an empty reply, which the framework reads as a
+    // missing plugin.
+    if (message->ExpectsResponse()) {
+      std::make_shared<responseSender>(engine, message, engineTasker_)->Send({});
+    }
     return;
   }
 

@@ -161,6 +161,17 @@ internal::Expected<void> textinputPlugin::InitPluginGLFW(GLFWwindow* w) {
     if (virtualKeyboardHide) virtualKeyboardHide();
     return ChannelValue();
   });
+  // Current frameworks send these on every layout or focus change; a desktop host with a
+  // physical keyboard and no input-method window has nothing to do with them, and a log line
+  // for each would flood standard output while the user types.
+  for (const char* method :
+       {"TextInput.setEditableSizeAndTransform", "TextInput.setMarkedTextRect",
+        "TextInput.setCaretRect", "TextInput.setStyle", "TextInput.requestAutofill",
+        "TextInput.finishAutofillContext", "TextInput.setSelectionRects"}) {
+    channel->HandleFuncSync(method, [](const ChannelValue&) -> Expected<ChannelValue> {
+      return ChannelValue();
+    });
+  }
   return {};
 }
 

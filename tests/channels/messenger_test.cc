@@ -25,11 +25,14 @@ Expected<void> echo(const Bytes& message, std::shared_ptr<ResponseSender> sender
   return {};
 }
 
-TEST(Messenger, MessageWithoutHandlerIsLoggedOnceAndNotAnswered) {
+// The engine frees a reply handle only when it is answered, and the application's future
+// completes only then; a message sent without a handle has nothing to answer.
+TEST(Messenger, MessageWithoutHandlerIsLoggedOnceAndAnsweredEmpty) {
   StdoutCapture out;
   EngineDriver driver(
       "send no%handler%s%n hex:01\n"
       "send removed hex:02\n"
+      "post unanswerable hex:04\n"
       "send echo hex:03\n");
   auto& m = driver.Messenger();
   m.SetChannelHandler("echo", echo);
@@ -44,8 +47,11 @@ TEST(Messenger, MessageWithoutHandlerIsLoggedOnceAndNotAnswered) {
 
   EXPECT_EQ(out.Count("ferrowind: no handler found for channel no%handler%s%n\n"), 1u);
   EXPECT_EQ(out.Count("ferrowind: no handler found for channel removed\n"), 1u);
-  EXPECT_TRUE(driver.Reply(1).is_null());
-  EXPECT_TRUE(driver.Reply(2).is_null());
+  EXPECT_EQ(out.Count("ferrowind: no handler found for channel unanswerable\n"), 1u);
+  ASSERT_FALSE(driver.Reply(1).is_null());
+  ASSERT_FALSE(driver.Reply(2).is_null());
+  EXPECT_EQ(driver.Reply(1)["hex"], "");
+  EXPECT_EQ(driver.Reply(2)["hex"], "");
   EXPECT_EQ(driver.Reply(3)["hex"], "03");
   ExpectNoViolations(driver);
 }

@@ -50,6 +50,8 @@ TEST(EntryOptions, FinalConfigurationOfTheApplication) {
                               "*flutter.lifecyclePlugin",
                               "*flutter.keyeventPlugin",
                               "*flutter.accessibilityPlugin",
+                              "*flutter.keyboardStatePlugin",
+                              "*flutter.mouseCursorPlugin",
                           }));
   EXPECT_EQ(c.windowInitialDimensions.width, 1366);
   EXPECT_EQ(c.windowInitialDimensions.height, 768);

@@ -1,0 +1,23 @@
+#include "src/keyboard_state.h"
+
+#include "plugin/standard_method_codec.h"
+
+namespace ferrowind {
+
+namespace {
+const plugin::StandardMethodCodec& keyboardCodec() {
+  static const plugin::StandardMethodCodec instance;
+  return instance;
+}
+}  // namespace
+
+internal::Expected<void> keyboardStatePlugin::InitPlugin(plugin::BinaryMessenger& messenger) {
+  channel.emplace(messenger, "flutter/keyboard", keyboardCodec());
+  channel->HandleFuncSync("getKeyboardState",
+                          [](const plugin::ChannelValue&) -> internal::Expected<plugin::ChannelValue> {
+                            return plugin::ChannelValue(plugin::ChannelMap{});
+                          });
+  return {};
+}
+
+}  // namespace ferrowind

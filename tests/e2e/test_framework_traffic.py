@@ -1,0 +1,96 @@
+"""What a current framework sends at start-up and around a text field, beyond the classic
+channels: every message that awaits a reply gets one, the settings arrive before the first
+frame, the per-layout text input calls are accepted quietly, and typing still works."""
+
+import json
+import re
+import subprocess
+import unittest
+
+from harness import Host
+
+FULL_CONFIGURATION = json.dumps({
+    "viewId": 0, "inputType": {"name": "TextInputType.text", "signed": None, "decimal": None},
+    "readOnly": False, "obscureText": False, "autocorrect": True,
+    "smartDashesType": "1", "smartQuotesType": "1", "enableSuggestions": True,
+    "enableInteractiveSelection": True, "actionLabel": None,
+    "inputAction": "TextInputAction.done", "textCapitalization": "TextCapitalization.none",
+    "keyboardAppearance": "Brightness.light", "enableIMEPersonalizedLearning": True,
+    "contentCommitMimeTypes": [], "enableDeltaModel": False,
+}, separators=(",", ":"))
+TRANSFORM = json.dumps([1.0, 0, 0, 0, 0, 1.0, 0, 0, 0, 0, 1.0, 0, 10.0, 20.0, 0, 1.0])
+EMPTY_STATE = json.dumps({
+    "text": "", "selectionBase": 0, "selectionExtent": 0,
+    "selectionAffinity": "TextAffinity.downstream", "selectionIsDirectional": False,
+    "composingBase": -1, "composingExtent": -1,
+}, separators=(",", ":"))
+
+# Sends 1-2: start-up awaits. Sends 3-12: a text field gains focus and is laid out.
+QUIET_CALLS = [
+    ("TextInput.setEditableSizeAndTransform", '{"width":200.0,"height":24.0,"transform":%s}' % TRANSFORM),
+    ("TextInput.setMarkedTextRect", '{"x":0.0,"y":0.0,"width":0.0,"height":0.0}'),
+    ("TextInput.setCaretRect", '{"x":0.0,"y":0.0,"width":2.0,"height":18.0}'),
+    ("TextInput.setStyle", '{"fontFamily":"Roboto","fontSize":14.0,"fontWeightIndex":3,'
+                           '"textAlignIndex":4,"textDirectionIndex":1}'),
+    ("TextInput.setSelectionRects", "[]"),
+    ("TextInput.requestAutofill", ""),
+    ("TextInput.finishAutofillContext", "false"),
+]
+SCENARIO = "\n".join(
+    ["send flutter/keyboard stdmethod:getKeyboardState",
+     "send flutter/restoration stdmethod:get",
+     "await",
+     "send flutter/textinput jsonmethod:TextInput.setClient [3,%s]" % FULL_CONFIGURATION]
+    + ["send flutter/textinput jsonmethod:%s %s" % call for call in QUIET_CALLS]
+    + ["send flutter/textinput jsonmethod:TextInput.setEditingState %s" % EMPTY_STATE,
+       "send flutter/mousecursor stdmethod:activateSystemCursor {\"device\":0,\"kind\":\"text\"}",
+       "send flutter/mousecursor stdmethod:activateSystemCursor {\"device\":0,\"kind\":\"none\"}",
+       "await", ""])
+SENDS = SCENARIO.count("\nsend ") + 1
+
+
+class FrameworkTraffic(unittest.TestCase):
+    def test_start_up_and_a_text_field(self):
+        with Host(scenario=SCENARIO) as host:
+            host.wait_event("reply", lambda r: r["seq"] == SENDS)
+            wid = host.window()
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
+            subprocess.run(["xdotool", "type", "hi"], check=True)
+
+            def typed(_):
+                return any(m["channel"] == "flutter/textinput"
+                           and json.loads(m["text"])["args"][1]["text"] == "hi"
+                           for m in host.events("message"))
+            host.wait_event("message", typed)
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+            replies = {r["seq"]: r for r in host.events("reply")}
+            self.assertEqual(sorted(replies), list(range(1, SENDS + 1)))
+            self.assertEqual(replies[1]["hex"], "000d00")  # success, empty map: no key held
+            self.assertEqual(replies[2]["hex"], "")  # nobody serves it: an empty reply
+            for seq in range(3, SENDS - 1):
+                self.assertEqual(replies[seq]["text"], "[null]", replies[seq])
+            for seq in (SENDS - 1, SENDS):
+                self.assertEqual(replies[seq]["hex"], "0000", replies[seq])  # success, null
+            self.assertEqual(host.events("violation"), [])
+
+            # Only the unserved channel is logged; the per-layout calls pass quietly.
+            self.assertIn("ferrowind: no handler found for channel flutter/restoration\n",
+                          host.stdout)
+            for method, _ in QUIET_CALLS:
+                self.assertNotIn(method, host.stdout)
+
+            events = host.events()
+            names = [e["event"] for e in events]
+            settings = [i for i, e in enumerate(events)
+                        if e["event"] == "message" and e["channel"] == "flutter/settings"]
+            self.assertEqual(len(settings), 1)
+            self.assertLess(settings[0], names.index("frame"))
+            self.assertRegex(events[settings[0]]["text"],
+                             r'^\{"textScaleFactor":1\.0,"alwaysUse24HourFormat":false,'
+                             r'"platformBrightness":"light"\}$')  # en_US: 12-hour clock
+
+
+if __name__ == "__main__":
+    unittest.main()
