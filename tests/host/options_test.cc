@@ -96,7 +96,7 @@ TEST(Options, LaterOptionsOverrideAndPluginsAccumulate) {
   EXPECT_EQ(c.windowInitialDimensions.height, 40);
   EXPECT_EQ(c.vmArguments, (std::vector<std::string>{"", "z"}));
   auto names = typeNames(c);
-  ASSERT_EQ(names.size(), 8u);
+  ASSERT_EQ(names.size(), 10u);
   EXPECT_EQ(names[0], "*test.A");
   EXPECT_EQ(names[1], "*test.B");
   EXPECT_EQ(names[2], "*flutter.navigationPlugin");

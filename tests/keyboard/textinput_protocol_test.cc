@@ -249,10 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"ShowHideAndUnknown",
                      {{call("TextInput.show"), ok},
                       {call("TextInput.hide"), ok},
-                      {call("TextInput.requestAutofill"), ""}},
+                      {call("TextInput.requestAutofill"), ok},
+                      {call("TextInput.noSuchMethod"), ""}},
                      {},
                      {"ferrowind: no method handler registered for method "
-                      "'TextInput.requestAutofill' on channel 'flutter/textinput'\n"}}));
+                      "'TextInput.noSuchMethod' on channel 'flutter/textinput'\n"}}));
 
 // A configuration lays its members over the previous client's.
 TEST(TextInputClient, AbsentMembersKeepThePreviousConfiguration) {
