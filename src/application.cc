@@ -13,6 +13,8 @@
 #include "src/event_loop.h"
 #include "src/glfw_session.h"
 #include "src/input_callbacks.h"
+#include "src/key_bindings_linux.h"
+#include "src/key_bindings_mac.h"
 #include "src/locale.h"
 #include "src/main_loop.h"
 #include "src/main_window.h"
@@ -101,6 +103,7 @@ std::unique_ptr<Application> NewApplication(std::vector<Option> options) {
   options.push_back(AddPlugin(&defaultMouseCursorPlugin));
   ::ferrowind::config c = defaultApplicationConfig;
   for (const Option& option : options) option(c);
+  applyKeyBindingsOverride(c, std::getenv("FERROWIND_KEY_BINDINGS"));
   return std::make_unique<Application>(std::move(c));
 }
 
@@ -137,6 +140,10 @@ internal::Expected<void> Application::Run() {
     return wired;
   }
   defaultTextinputPlugin.keyboardLayout = config.keyboardLayout;
+  const bool linuxBindings = config.textEditingBindings == TextEditingBindingSet::Linux;
+  defaultTextinputPlugin.keyBinding = linuxBindings ? linuxKeyBinding : macKeyBinding;
+  defaultTextinputPlugin.commandModifier =
+      linuxBindings ? linuxCommandModifier : macCommandModifier;
 
   engineBox box(eng, window);
   if (embedder::Result result = engine->Run(box.address(), config.vmArguments);

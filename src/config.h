@@ -53,6 +53,15 @@ struct KeyboardShortcuts {
   int64_t SelectAll;
 };
 
+// Which binding set edits text: the macOS one (Command, Option) or the Linux one (Ctrl).
+enum class TextEditingBindingSet { Mac, Linux };
+
+#ifdef __APPLE__
+inline constexpr TextEditingBindingSet platformTextEditingBindings = TextEditingBindingSet::Mac;
+#else
+inline constexpr TextEditingBindingSet platformTextEditingBindings = TextEditingBindingSet::Linux;
+#endif
+
 using IconProvider = std::function<internal::Expected<std::vector<Image>>()>;
 
 struct config {
@@ -68,6 +77,7 @@ struct config {
   bool windowTransparent;
   double forcePixelRatio;  // 0.0: computed from the monitor
   KeyboardShortcuts keyboardLayout;
+  TextEditingBindingSet textEditingBindings;
   double scrollAmount;
   // Not owned: every plugin is a record that lives until the process ends.
   std::vector<Plugin*> plugins;
@@ -87,6 +97,7 @@ inline const config defaultApplicationConfig{
     .windowTransparent = false,
     .forcePixelRatio = 0.0,
     .keyboardLayout = {.Cut = 88, .Copy = 67, .Paste = 86, .SelectAll = 65},
+    .textEditingBindings = platformTextEditingBindings,
     .scrollAmount = 100.0,
     .plugins = {},
 };

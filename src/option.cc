@@ -41,4 +41,21 @@ Option AddPlugin(Plugin* plugin) {
   return [plugin](config& c) { c.plugins.push_back(plugin); };
 }
 
+Option TextEditingBindings(TextEditingBindingSet bindings) {
+  return [bindings](config& c) { c.textEditingBindings = bindings; };
+}
+
+void applyKeyBindingsOverride(config& c, const char* value) {
+  if (value == nullptr || *value == '\0') return;
+  const std::string name(value);
+  if (name == "mac") {
+    c.textEditingBindings = TextEditingBindingSet::Mac;
+  } else if (name == "linux") {
+    c.textEditingBindings = TextEditingBindingSet::Linux;
+  } else {
+    internal::logLine("ferrowind: FERROWIND_KEY_BINDINGS must be mac or linux, not \"" + name +
+                      "\"");
+  }
+}
+
 }  // namespace ferrowind

@@ -29,4 +29,10 @@ Option WindowIcon(IconProvider provider);
 // `plugin` is not owned and must live until the process ends.
 Option AddPlugin(Plugin* plugin);
 
+Option TextEditingBindings(TextEditingBindingSet bindings);
+
+// The value of FERROWIND_KEY_BINDINGS laid over the configured set: "mac" or "linux" replace
+// it; null or empty keep it; anything else keeps it and prints why.
+void applyKeyBindingsOverride(config& c, const char* value);
+
 }  // namespace ferrowind

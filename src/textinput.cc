@@ -254,8 +254,9 @@ void textinputPlugin::glfwKeyCallback(GLFWwindow*, int key, int, int action, int
 }
 
 void textinputPlugin::glfwCharCallback(GLFWwindow*, unsigned int codePoint) {
-  // GLFW on X11 reports the character of a key pressed with Super (Cocoa does not); with the
-  // macOS bindings that key is a command, and its letter must not land in the text as well.
+  // GLFW on X11 reports the character of a key pressed with Super (Cocoa does not); a key held
+  // with the active set's command modifier (Super for mac, Ctrl for linux) is a command, and
+  // its letter must not land in the text as well.
   if ((lastKeyModifiers & commandModifier) != 0) return;
   carryOut(model.Char(static_cast<char32_t>(codePoint)));
 }

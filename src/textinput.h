@@ -71,7 +71,8 @@ class textinputPlugin : public Plugin, public PluginGLFW {
   std::optional<plugin::MethodChannel> channel;
   // Copied from the configuration by the run sequence before the plugins are initialised.
   KeyboardShortcuts keyboardLayout = defaultApplicationConfig.keyboardLayout;
-  // Which modifier does what on the editing keys, and which one makes a key a command.
+  // Which modifier does what on the editing keys, and which one makes a key a command; set
+  // from the configuration by the run sequence.
   KeyBinding keyBinding = macKeyBinding;
   int commandModifier = macCommandModifier;
   // The client (clientID, clientConf) and its text and selection (word, selectionBase,

@@ -35,9 +35,11 @@ def state(text, base, extent):
             "composingBase": 0, "composingExtent": 0}
 
 
-class Keyboard(unittest.TestCase):
+class HostedField(unittest.TestCase):
+    ENV = {}
+
     def setUp(self):
-        self.host = Host(scenario=SCENARIO)
+        self.host = Host(scenario=SCENARIO, env=self.ENV)
         self.host.start()
         self.addCleanup(self.host.stop)
         self.host.wait_event("window_metrics")
@@ -63,6 +65,11 @@ class Keyboard(unittest.TestCase):
                        and m["args"] == [1, expected]
                        for m in self.messages("flutter/textinput"))
         self.host.wait_event("message", matches)
+
+
+class Keyboard(HostedField):
+    # The macOS bindings on any system; DefaultBindings runs the build's own default.
+    ENV = {"FERROWIND_KEY_BINDINGS": "mac"}
 
     def test_typing_editing_clipboard_and_escape(self):
         # Without a client: raw key events only. A held key repeats as further keydowns.
@@ -145,6 +152,27 @@ class Keyboard(unittest.TestCase):
         self.assertEqual(self.host.events("violation"), [])
         self.host.close()
         self.assertEqual(self.host.wait(), 0, self.host.stdout + self.host.stderr)
+
+
+class DefaultBindings(HostedField):
+    """The bindings a Linux build uses by default: Ctrl for words and shortcuts."""
+
+    def test_ctrl_word_delete_and_select_all(self):
+        xdotool("key", "Escape")
+        self.host.wait_event("reply", lambda r: r["seq"] == 1)
+        xdotool("type", "hello world")
+        self.wait_update(state("hello world", 11, 11))
+        xdotool("key", "ctrl+BackSpace")
+        self.wait_update(state("hello ", 6, 6))
+        xdotool("key", "ctrl+a")
+        self.wait_update(state("hello ", 0, 6))
+        # The A typed with Ctrl is no text: the next letter replaces the whole selection.
+        xdotool("type", "z")
+        self.wait_update(state("z", 1, 1))
+        texts = [m["args"][1]["text"] for m in self.messages("flutter/textinput")
+                 if m["method"] == "TextInputClient.updateEditingState"]
+        self.assertNotIn("a", texts)
+        self.assertEqual(self.host.events("violation"), [])
 
 
 if __name__ == "__main__":

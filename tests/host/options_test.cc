@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ TEST(EntryOptions, FinalConfigurationOfTheApplication) {
   EXPECT_EQ(c.keyboardLayout.Copy, 67);
   EXPECT_EQ(c.keyboardLayout.Paste, 86);
   EXPECT_EQ(c.keyboardLayout.SelectAll, 65);
+#ifndef __APPLE__
+  if (std::getenv("FERROWIND_KEY_BINDINGS") == nullptr) {
+    EXPECT_EQ(c.textEditingBindings, TextEditingBindingSet::Linux);
+  }
+#endif
   EXPECT_TRUE(c.flutterAssetsPath.empty());
   EXPECT_TRUE(c.icuDataPath.empty());
 }
@@ -103,6 +109,33 @@ TEST(Options, LaterOptionsOverrideAndPluginsAccumulate) {
   // The default record itself is never changed by building an application.
   EXPECT_EQ(defaultApplicationConfig.windowInitialDimensions.width, 800);
   EXPECT_TRUE(defaultApplicationConfig.plugins.empty());
+}
+
+TEST(Options, KeyBindingsEnvironmentOverridesTheConfiguredSet) {
+  struct Case {
+    const char* value;  // null: unset
+    TextEditingBindingSet configured, want;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {nullptr, TextEditingBindingSet::Mac, TextEditingBindingSet::Mac, ""},
+      {"", TextEditingBindingSet::Linux, TextEditingBindingSet::Linux, ""},
+      {"mac", TextEditingBindingSet::Linux, TextEditingBindingSet::Mac, ""},
+      {"linux", TextEditingBindingSet::Mac, TextEditingBindingSet::Linux, ""},
+      {"Linux", TextEditingBindingSet::Mac, TextEditingBindingSet::Mac,
+       "ferrowind: FERROWIND_KEY_BINDINGS must be mac or linux, not \"Linux\"\n"},
+  };
+  for (const auto& tc : cases) {
+    config c = defaultApplicationConfig;
+    TextEditingBindings(tc.configured)(c);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    applyKeyBindingsOverride(c, tc.value);
+    const std::string printed =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.textEditingBindings, tc.want) << (tc.value ? tc.value : "(unset)");
+    EXPECT_EQ(printed, tc.printed);
+  }
 }
 
 TEST(VMArguments, SplitKeepsEmptyPieces) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/key_bindings_linux.h"
 #include "src/key_bindings_mac.h"
 
 namespace ferrowind {
@@ -38,6 +39,7 @@ struct Case {
   // "update", "action:<action>", "pop", "clipboard:<text>", in order.
   std::vector<std::string> wantSent;
   std::string clipboard = "";
+  KeyBinding binding = macKeyBinding;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -83,7 +85,7 @@ TEST_P(ModelTable, EditsAndReports) {
   for (const Event& e : c.events) {
     const TextInputEffects effects =
         e.isChar ? m.Char(e.codePoint)
-                 : m.Key(e.key, e.action, e.modifiers, macKeyBinding,
+                 : m.Key(e.key, e.action, e.modifiers, c.binding,
                          defaultApplicationConfig.keyboardLayout, clipboard);
     for (const TextInputEffect& effect : effects) sent.push_back(describe(effect));
   }
@@ -220,7 +222,45 @@ INSTANTIATE_TEST_SUITE_P(
              E{key(keyBackspace, alt)}, "foo\u00a0", 4, 4, update},
         Case{"IdeographicSpaceSeparatesWords", Client::Plain, "foo\u3000bar", 0, 0,
              E{key(keyRight, alt), key(keyRight, alt, keyRepeat)}, "foo\u3000bar", 7, 7,
-             S{"update", "update"}}));
+             S{"update", "update"}},
+
+        // The Linux set: Ctrl is both the shortcut and the word modifier; Super and Alt do
+        // nothing there.
+        Case{"LinuxCtrlSelectAllThenType", Client::Plain, "hello", 2, 2,
+             E{key(keyA, ctrl), ch('z')}, "z", 1, 1, S{"update", "update"}, "", linuxKeyBinding},
+        Case{"LinuxSuperIsNoShortcut", Client::Plain, "abcd", 1, 3, E{key(keyC, super)}, "abcd",
+             1, 3, update, "", linuxKeyBinding},
+        Case{"LinuxCtrlCopy", Client::Plain, "abcd", 3, 1, E{key(keyC, ctrl)}, "abcd", 3, 1,
+             S{"clipboard:bc", "update"}, "", linuxKeyBinding},
+        Case{"LinuxCtrlCut", Client::Plain, "abcd", 1, 3, E{key(keyX, ctrl)}, "ad", 1, 1,
+             S{"clipboard:bc", "update"}, "", linuxKeyBinding},
+        Case{"LinuxCtrlPaste", Client::Plain, "abcd", 1, 3, E{key(keyV, ctrl)}, "axyd", 3, 3,
+             S{"update", "update"}, "xy", linuxKeyBinding},
+        Case{"LinuxCtrlWordsBothWays", Client::Plain, "hello world", 11, 11,
+             E{key(keyLeft, ctrl), key(keyLeft, ctrl), key(keyRight, ctrl)}, "hello world", 5, 5,
+             S{"update", "update", "update"}, "", linuxKeyBinding},
+        Case{"LinuxAltLeftIsPlainLeft", Client::Plain, "hello world", 11, 11,
+             E{key(keyLeft, alt)}, "hello world", 10, 10, update, "", linuxKeyBinding},
+        Case{"LinuxCtrlShiftExtendsByWords", Client::Plain, "one two three", 13, 8,
+             E{key(keyLeft, ctrl | shift), key(keyRight, ctrl | shift)}, "one two three", 13, 7,
+             S{"update", "update"}, "", linuxKeyBinding},
+        Case{"LinuxShiftArrowExtendsByOne", Client::Plain, "abc", 1, 1, E{key(keyRight, shift)},
+             "abc", 1, 2, update, "", linuxKeyBinding},
+        Case{"LinuxCtrlBackspaceWord", Client::Plain, "hello world", 11, 11,
+             E{key(keyBackspace, ctrl)}, "hello ", 6, 6, update, "", linuxKeyBinding},
+        Case{"LinuxSuperBackspaceIsPlain", Client::Plain, "hello", 5, 5,
+             E{key(keyBackspace, super)}, "hell", 4, 4, update, "", linuxKeyBinding},
+        Case{"LinuxCtrlDeleteWord", Client::Plain, "hello world", 0, 0, E{key(keyDelete, ctrl)},
+             " world", 0, 0, update, "", linuxKeyBinding},
+        Case{"LinuxAltShiftDeleteIsPlain", Client::Plain, "hello world", 5, 5,
+             E{key(keyDelete, alt | shift)}, "helloworld", 5, 5, update, "", linuxKeyBinding},
+        Case{"LinuxShiftHomeAndEnd", Client::Plain, "abcdef", 4, 4,
+             E{key(keyHome, shift), key(keyEnd)}, "abcdef", 6, 6, S{"update", "update"}, "",
+             linuxKeyBinding},
+        Case{"LinuxSuperEnterStillSubmits", Client::Plain, "ab", 2, 2, E{key(keyEnter, super)},
+             "ab", 2, 2, S{"action:TextInputAction.go", "update"}, "", linuxKeyBinding},
+        Case{"LinuxEscapePops", Client::Plain, "ab", 1, 1, E{key(keyEscape, ctrl)}, "ab", 1, 1,
+             S{"pop"}, "", linuxKeyBinding}));
 
 TEST(WordBoundaries, HelloWorld) {
   const std::u32string text = U"hello world";
