@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
 namespace ferrowind::plugin {
 namespace {
-
-// IEEE total order: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
-int64_t TotalOrderKey(double d) {
-  auto bits = std::bit_cast<int64_t>(d);
-  return bits < 0 ? bits ^ INT64_MAX : bits;
-}
 
 int Compare(const ChannelValue& a, const ChannelValue& b);
 
@@ -23,12 +17,31 @@ int CompareScalar(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int CompareDouble(double a, double b) { return CompareScalar(TotalOrderKey(a), TotalOrderKey(b)); }
+// Floats compare by value, so 0.0 and -0.0 are one key. NaN is unordered against every
+// float, which would break the map's ordering, so all NaNs (any sign, any payload) are one
+// key that sorts after +inf.
+int CompareDouble(double a, double b) {
+  if (a < b) return -1;
+  if (b < a) return 1;
+  bool a_nan = std::isnan(a);
+  bool b_nan = std::isnan(b);
+  return a_nan == b_nan ? 0 : (a_nan ? 1 : -1);
+}
 
-// Byte-by-byte order of texts in one pass; two `<` would scan a shared prefix twice.
+// Byte-by-byte order of texts. Map keys are short and usually differ early, so short texts
+// are compared here rather than through a library call.
 int CompareText(std::string_view a, std::string_view b) {
-  int c = a.compare(b);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  size_t n = std::min(a.size(), b.size());
+  if (n > 32) {
+    int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return CompareScalar(a.size(), b.size());
 }
 
 // Byte lists order like texts: unsigned bytes first, then the shorter list first.
@@ -111,6 +124,10 @@ std::string Join(const Seq& seq, F each) {
 }  // namespace
 
 bool ChannelValueLess::operator()(const ChannelValue& a, const ChannelValue& b) const {
+  // Text keys are by far the most common: compare them without the dispatch on kind.
+  const auto* x = a.If<std::string>();
+  const auto* y = b.If<std::string>();
+  if (x && y) return CompareText(*x, *y) < 0;
   return Compare(a, b) < 0;
 }
 

@@ -9,10 +9,11 @@
 // reads an integer argument accepts both (see AsInteger).
 //
 // Map keys compare by kind first (in the order of the list above), then by value: numbers
-// numerically within their kind (floats by IEEE total order, so -0.0 and 0.0 are two keys and
-// NaN is a usable key), texts and byte lists byte by byte, lists and numeric lists element by
-// element, maps pair by pair in key order, JSON by its text form. A decoded map therefore
-// holds each key once.
+// numerically within their kind, texts and byte lists byte by byte, lists and numeric lists
+// element by element, maps pair by pair in key order, JSON by its text form. Floats compare
+// by value, so 0.0 and -0.0 are one key; every NaN, whatever its sign and payload, is one
+// key that sorts after +inf (NaN compares unordered with everything, which a map cannot
+// hold). A decoded map therefore holds each key once.
 //
 // Thread safety: a ChannelValue is a plain value; distinct values may be used from any
 // thread, and a value that no thread modifies may be read from many at once.

@@ -3,8 +3,9 @@
 //
 // `endian` is fixed to the machine's own order, found by examining the lowest-addressed byte
 // of the machine-word integer 1. It is computed at compile time, so it holds before any
-// channel exists and never changes; on the x86-64 machines the host runs on it is
-// little-endian, and the helpers below reduce to plain copies.
+// channel exists and never changes. Since it is the machine's order by construction, a
+// number's bytes on the wire are its bytes in memory: the helpers below are plain copies and
+// there is never anything to swap.
 //
 // Thread safety: `endian` is a constant; the helpers touch only their arguments.
 #pragma once
@@ -14,10 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <type_traits>
-
-#include "internal/bytes.h"
+#include <vector>
 
 namespace ferrowind::plugin {
 
@@ -32,72 +31,42 @@ constexpr ByteOrder ProbeByteOrder() {
 
 inline constexpr ByteOrder endian = endian_detail::ProbeByteOrder();
 
-// True when numbers in `endian` order have the same bytes as in memory.
-inline constexpr bool kEndianIsNative =
-    (endian == ByteOrder::kLittleEndian) == (std::endian::native == std::endian::little);
+static_assert((endian == ByteOrder::kLittleEndian) == (std::endian::native == std::endian::little),
+              "the copies below assume `endian` is the order numbers have in memory");
 
-namespace endian_detail {
+// Writes the bytes of `v` at `p`, which must have room for sizeof(T) bytes.
 template <class T>
-T Swap(T v) {
-  using U = std::conditional_t<sizeof(T) == 2, uint16_t,
-                               std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
-  auto u = std::bit_cast<U>(v);
-  if constexpr (sizeof(T) == 2) {
-    u = __builtin_bswap16(u);
-  } else if constexpr (sizeof(T) == 4) {
-    u = __builtin_bswap32(u);
-  } else {
-    u = __builtin_bswap64(u);
-  }
-  return std::bit_cast<T>(u);
-}
-}  // namespace endian_detail
-
-// Appends `v` in `endian` order.
-template <class T>
-void AppendNumber(internal::Bytes& out, T v) {
+void StoreNumber(uint8_t* p, T v) {
   static_assert(std::is_arithmetic_v<T>);
-  if constexpr (!kEndianIsNative && sizeof(T) > 1) v = endian_detail::Swap(v);
-  uint8_t raw[sizeof(T)];
-  std::memcpy(raw, &v, sizeof(T));
-  out.insert(out.end(), raw, raw + sizeof(T));
+  std::memcpy(p, &v, sizeof(T));
 }
 
-// Reads a T in `endian` order from `p`, which must hold sizeof(T) bytes (no alignment needed).
+// Reads a T from `p`, which must hold sizeof(T) bytes (no alignment needed).
 template <class T>
 T LoadNumber(const uint8_t* p) {
   static_assert(std::is_arithmetic_v<T>);
   T v;
   std::memcpy(&v, p, sizeof(T));
-  if constexpr (!kEndianIsNative && sizeof(T) > 1) v = endian_detail::Swap(v);
   return v;
 }
 
-// Appends all of `values` as one block in `endian` order.
+// `count` numbers read from `p`, which must hold count * sizeof(T) bytes.
+//
+// Numeric lists are aligned from the start of their message, and message buffers come from
+// the allocator, so `p` is nearly always aligned for T: the block is then handed to the
+// vector as a range of T and copied once, without the zero fill that sizing the vector first
+// would cost. A misaligned block (a message that starts at an odd address) takes the slower
+// path and is never read through a misaligned T pointer.
 template <class T>
-void AppendNumbers(internal::Bytes& out, std::span<const T> values) {
+std::vector<T> LoadNumbers(const uint8_t* p, size_t count) {
   static_assert(std::is_arithmetic_v<T>);
-  size_t at = out.size();
-  out.resize(at + values.size_bytes());
-  if (values.empty()) return;
-  std::memcpy(out.data() + at, values.data(), values.size_bytes());
-  if constexpr (!kEndianIsNative && sizeof(T) > 1) {
-    for (size_t i = 0; i < values.size(); ++i) {
-      T v = endian_detail::Swap(values[i]);
-      std::memcpy(out.data() + at + i * sizeof(T), &v, sizeof(T));
-    }
+  if (reinterpret_cast<uintptr_t>(p) % alignof(T) == 0) {
+    const T* first = reinterpret_cast<const T*>(p);
+    return std::vector<T>(first, first + count);
   }
-}
-
-// Reads `out.size()` numbers in `endian` order from `p`, which must hold out.size_bytes().
-template <class T>
-void LoadNumbers(const uint8_t* p, std::span<T> out) {
-  static_assert(std::is_arithmetic_v<T>);
-  if (out.empty()) return;
-  std::memcpy(out.data(), p, out.size_bytes());
-  if constexpr (!kEndianIsNative && sizeof(T) > 1) {
-    for (T& v : out) v = endian_detail::Swap(v);
-  }
+  std::vector<T> out(count);
+  if (count != 0) std::memcpy(out.data(), p, count * sizeof(T));
+  return out;
 }
 
 }  // namespace ferrowind::plugin

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plugin/error.h"
+#include "plugin/standard_message_codec.h"
 #include "plugin/string_codec.h"
 
 namespace ferrowind::plugin {
@@ -240,10 +241,6 @@ Expected<void> AppendArray(std::string& out, const Seq& seq, Each each) {
   return {};
 }
 
-// Nesting of lists and maps beyond which AppendJsonValue refuses: the same bound as the
-// standard codec, which keeps the recursion shallow.
-constexpr int kMaxNestingDepth = 512;
-
 Expected<void> AppendValue(std::string& out, const ChannelValue& value, int depth) {
   return std::visit(
       [&](const auto& x) -> Expected<void> {
@@ -274,12 +271,17 @@ Expected<void> AppendValue(std::string& out, const ChannelValue& value, int dept
             return {};
           });
         } else if constexpr (std::is_same_v<T, ChannelList>) {
-          if (depth >= kMaxNestingDepth) return Fail("value nested too deeply for JSON");
+          // The standard codec's bound keeps the recursion shallow here too.
+          if (depth >= StandardMessageCodec::kMaxNestingDepth) {
+            return Fail("value nested too deeply for JSON");
+          }
           return AppendArray(out, x, [&](const ChannelValue& e) {
             return AppendValue(out, e, depth + 1);
           });
         } else if constexpr (std::is_same_v<T, ChannelMap>) {
-          if (depth >= kMaxNestingDepth) return Fail("value nested too deeply for JSON");
+          if (depth >= StandardMessageCodec::kMaxNestingDepth) {
+            return Fail("value nested too deeply for JSON");
+          }
           out += '{';
           bool first = true;
           for (const auto& [k, v] : x) {

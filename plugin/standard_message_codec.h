@@ -9,6 +9,10 @@
 // operations because the standard method codec frames calls and envelopes with them,
 // writing and reading several values in one buffer with one alignment origin.
 //
+// Encoding meets the few reasons a value cannot be written (a kind outside the format,
+// nesting too deep, a size the format cannot hold) as it goes, without an error object per
+// value; a failed write leaves the buffer as it was.
+//
 // Decoding never reads past the data, never reserves storage for more elements than the
 // remaining bytes could hold, and refuses values nested deeper than kMaxNestingDepth lists
 // and maps so that hostile input cannot exhaust the stack. Encoding applies the same limit.
@@ -44,7 +48,8 @@ struct ReadBuffer {
 
 class StandardMessageCodec final : public MessageCodec {
  public:
-  // Deepest nesting of lists and maps that is written or read; one more level fails.
+  // Deepest nesting of lists and maps that is written or read; one more level fails. The
+  // JSON writer uses the same bound.
   static constexpr int kMaxNestingDepth = 512;
   // Room reserved up front in each encoded message: a typical method call fits, so its
   // buffer is allocated once instead of growing byte by byte.
@@ -56,8 +61,7 @@ class StandardMessageCodec final : public MessageCodec {
   using Status = Expected<void>;
 
   // Writers: append to `buffer`, whose first byte is the alignment origin. On failure the
-  // buffer holds a partial value and must be dropped. `depth` counts the lists and maps
-  // that enclose the value.
+  // buffer is left as it was. `depth` counts the lists and maps that enclose the value.
   static Status writeValue(Bytes& buffer, const ChannelValue& value, int depth = 0);
   static Status writeSize(Bytes& buffer, int64_t size);
   static void writeAlignment(Bytes& buffer, size_t alignment);
@@ -82,13 +86,10 @@ class StandardMessageCodec final : public MessageCodec {
   static void readAlignment(ReadBuffer& buffer, size_t origin, size_t alignment);
   static Expected<double> readFloat64(ReadBuffer& buffer, size_t origin);
   static Expected<BigInt> readBigInt(ReadBuffer& buffer);
-  static Expected<std::string> readString(ReadBuffer& buffer);
   static Expected<std::vector<uint8_t>> readByteSlice(ReadBuffer& buffer);
   static Expected<std::vector<int32_t>> readInt32Slice(ReadBuffer& buffer, size_t origin);
   static Expected<std::vector<int64_t>> readInt64Slice(ReadBuffer& buffer, size_t origin);
   static Expected<std::vector<double>> readFloat64Slice(ReadBuffer& buffer, size_t origin);
-  static Expected<ChannelList> readList(ReadBuffer& buffer, size_t origin);
-  static Expected<ChannelMap> readMap(ReadBuffer& buffer, size_t origin);
 };
 
 }  // namespace ferrowind::plugin

@@ -21,10 +21,6 @@ class StandardMethodCodec final : public MethodCodec {
                                       const ChannelValue& details) const override;
   Expected<Bytes> EncodeMethodCall(const MethodCall& call) const override;
   Expected<Bytes> EncodeSuccessEnvelope(const ChannelValue& result) const override;
-
-  // The value writer and readers; stateless, kept as a field so the codec reads as built
-  // from it.
-  StandardMessageCodec codec;
 };
 
 }  // namespace ferrowind::plugin

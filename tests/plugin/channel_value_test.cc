@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -54,17 +55,56 @@ TEST(ChannelValue, KindsNeverConvert) {
   ChannelMap map;
   map.insert_or_assign(int32_t{1}, "int32");
   map.insert_or_assign(int64_t{1}, "int64");
-  map.insert_or_assign(0.0, "+0");
-  map.insert_or_assign(-0.0, "-0");
-  map.insert_or_assign(std::numeric_limits<double>::quiet_NaN(), "nan");
-  map.insert_or_assign(std::numeric_limits<double>::quiet_NaN(), "nan again");
-  EXPECT_EQ(map.size(), 5u);
-  EXPECT_EQ(map.at(std::numeric_limits<double>::quiet_NaN()), ChannelValue("nan again"));
+  map.insert_or_assign(1.0, "float64");
+  EXPECT_EQ(map.size(), 3u);
   EXPECT_NE(ChannelValue(int32_t{1}), ChannelValue(int64_t{1}));
   EXPECT_EQ(ChannelValue(int32_t{7}).AsInteger(), 7);
   EXPECT_EQ(ChannelValue(int64_t{7}).AsInteger(), 7);
   EXPECT_EQ(ChannelValue(7.0).AsInteger(), std::nullopt);
   EXPECT_TRUE(ChannelValue("lit").Is<std::string>());
+}
+
+// Float keys compare by value: 0.0 and -0.0 are one key, and every NaN is one key.
+TEST(ChannelValue, FloatKeysCompareByValue) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double other_nan = std::bit_cast<double>(uint64_t{0xfff0000000000001});  // sign, payload
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    ChannelValue first;
+    ChannelValue second;
+    bool one_key;
+  };
+  const Case cases[] = {
+      {"zero and negative zero", 0.0, -0.0, true},
+      {"NaN twice", nan, nan, true},
+      {"NaNs of other sign and payload", nan, other_nan, true},
+      {"NaN and infinity", nan, inf, false},
+      {"NaN and zero", nan, 0.0, false},
+      {"distinct numbers", 1.0, 1.5, false},
+      {"float lists holding both zeros", std::vector<double>{0.0}, std::vector<double>{-0.0}, true},
+      {"lists holding NaNs", ChannelList{nan}, ChannelList{other_nan}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChannelMap map;
+    map.insert_or_assign(c.first, "first");
+    map.insert_or_assign(c.second, "second");
+    ASSERT_EQ(map.size(), c.one_key ? 1u : 2u);
+    EXPECT_EQ(map.at(c.second), ChannelValue("second"));
+  }
+
+  // NaN sorts after every number, so a map mixing them keeps a consistent order.
+  ChannelMap map;
+  for (double key : {nan, inf, -0.0, -inf, 2.0, other_nan, 0.0}) map.insert_or_assign(key, key);
+  std::vector<double> order;
+  for (const auto& [key, value] : map) order.push_back(*key.If<double>());
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(order[0], -inf);
+  EXPECT_EQ(order[1], 0.0);
+  EXPECT_EQ(order[2], 2.0);
+  EXPECT_EQ(order[3], inf);
+  EXPECT_TRUE(std::isnan(order[4]));
 }
 
 TEST(ChannelValue, JsonKeysWithInvalidUtf8CompareSafely) {

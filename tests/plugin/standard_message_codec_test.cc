@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,15 @@ namespace {
 using testing::Hex;
 using testing::ToHex;
 
-// Same kind and same value; floats compare by bits so that NaN and -0.0 count.
+// Same kind, same value and the same bytes when written again: the bytes tell apart what
+// the key order holds equal (0.0 and -0.0, NaNs of other sign or payload).
 bool SameValue(const ChannelValue& a, const ChannelValue& b) {
   ChannelValueLess less;
-  return a.index() == b.index() && !less(a, b) && !less(b, a);
+  StandardMessageCodec codec;
+  auto a_bytes = codec.EncodeMessage(a);
+  auto b_bytes = codec.EncodeMessage(b);
+  return a.index() == b.index() && !less(a, b) && !less(b, a) && a_bytes && b_bytes &&
+         *a_bytes == *b_bytes;
 }
 
 std::string FloatHex(double d) {
@@ -315,6 +322,24 @@ TEST(StandardMessageCodec, CorruptedBytesNeverCrash) {
         EXPECT_FALSE(decoded.error().text().empty());
       }
     }
+  }
+}
+
+// Padding is counted from the message's first byte, not from an address, so a message that
+// starts at any address decodes the same: numeric lists are then misaligned in memory.
+TEST(StandardMessageCodec, NumericListsDecodeAtAnyAddress) {
+  ChannelValue value = ChannelList{std::vector<int32_t>{1, -2, 3}, std::vector<int64_t>{-4, 5},
+                                   std::vector<double>{0.5, -0.0, 1e300}, 2.5};
+  StandardMessageCodec codec;
+  auto bytes = codec.EncodeMessage(value);
+  ASSERT_TRUE(bytes.has_value());
+  for (size_t shift = 0; shift < 8; ++shift) {
+    SCOPED_TRACE(shift);
+    std::vector<uint8_t> storage(shift + bytes->size());
+    std::copy(bytes->begin(), bytes->end(), storage.begin() + static_cast<ptrdiff_t>(shift));
+    auto decoded = codec.DecodeMessage(std::span(storage).subspan(shift));
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
+    EXPECT_TRUE(SameValue(*decoded, value)) << FormatValue(*decoded);
   }
 }
 
