@@ -1,4 +1,5 @@
 #include "src/key_bindings_linux.h"
+#include "src/key_bindings_mac.h"
 
 namespace ferrowind {
 namespace {
@@ -37,19 +38,7 @@ EditCommand linuxKeyBinding(int key, int modifiers, const KeyboardShortcuts& sho
     default:
       break;
   }
-  const struct {
-    int64_t key;
-    EditCommand command;
-  } shortcutKeys[] = {
-      {shortcuts.SelectAll, EditCommand::SelectAll},
-      {shortcuts.Copy, EditCommand::Copy},
-      {shortcuts.Cut, EditCommand::Cut},
-      {shortcuts.Paste, EditCommand::Paste},
-  };
-  for (const auto& shortcut : shortcutKeys) {
-    if (shortcut.key == key) return ctrl ? shortcut.command : EditCommand::None;
-  }
-  return EditCommand::None;
+  return ctrl ? shortcutCommand(key, shortcuts) : EditCommand::None;
 }
 
 }  // namespace ferrowind

@@ -55,6 +55,10 @@ EditCommand macKeyBinding(int key, int modifiers, const KeyboardShortcuts& short
     default:
       break;
   }
+  return has(modifiers, modSuper) ? shortcutCommand(key, shortcuts) : EditCommand::None;
+}
+
+EditCommand shortcutCommand(int key, const KeyboardShortcuts& shortcuts) {
   const struct {
     int64_t key;
     EditCommand command;
@@ -65,9 +69,7 @@ EditCommand macKeyBinding(int key, int modifiers, const KeyboardShortcuts& short
       {shortcuts.Paste, EditCommand::Paste},
   };
   for (const auto& shortcut : shortcutKeys) {
-    if (shortcut.key == key) {
-      return has(modifiers, modSuper) ? shortcut.command : EditCommand::None;
-    }
+    if (shortcut.key == key) return shortcut.command;
   }
   return EditCommand::None;
 }

@@ -24,6 +24,10 @@ inline constexpr int macCommandModifier = modSuper;
 EditCommand macKeyBinding(int key, int modifiers, const KeyboardShortcuts& shortcuts);
 
 // The modifier rules of the four keys that carry them.
+// The clipboard or select-all command whose configured key is `key`, None for other keys;
+// each binding set decides which modifier makes it a command.
+EditCommand shortcutCommand(int key, const KeyboardShortcuts& shortcuts);
+
 EditCommand MoveCursorLeft(int modifiers);
 EditCommand MoveCursorRight(int modifiers);
 EditCommand Backspace(int modifiers);
