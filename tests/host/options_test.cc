@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/application.h"
@@ -185,6 +189,95 @@ TEST(WindowInitialDimensionsDeathTest, InvalidSizeEndsTheProcessAtCreation) {
         << tc.width << " x " << tc.height;
   }
   EXPECT_NO_FATAL_FAILURE(WindowInitialDimensions(1, 1));
+}
+
+TEST(Options, WindowAndInputOptionsReachTheirFields) {
+  const KeyboardShortcuts layout{.Cut = 90, .Copy = 70, .Paste = 71, .SelectAll = 72};
+  auto app = NewApplication({
+      WindowMode(windowMode::UndecoratedMaximized),
+      WindowInitialLocation(120, 80),
+      WindowDimensionLimits(300, 200, 1000, 900),
+      WindowAlwaysOnTop(true),
+      WindowTransparent(true),
+      ForcePixelRatio(2.5),
+      ScrollAmount(-40),
+      KeyboardLayout(layout),
+  });
+  const config& c = app->config;
+  EXPECT_EQ(c.windowMode, windowMode::UndecoratedMaximized);
+  EXPECT_EQ((std::pair{c.windowInitialLocation.xpos, c.windowInitialLocation.ypos}),
+            (std::pair<int64_t, int64_t>{120, 80}));
+  EXPECT_EQ((std::vector<int64_t>{c.windowDimensionLimits.minWidth,
+                                  c.windowDimensionLimits.minHeight,
+                                  c.windowDimensionLimits.maxWidth,
+                                  c.windowDimensionLimits.maxHeight}),
+            (std::vector<int64_t>{300, 200, 1000, 900}));
+  EXPECT_TRUE(c.windowAlwaysOnTop);
+  EXPECT_TRUE(c.windowTransparent);
+  EXPECT_EQ(c.forcePixelRatio, 2.5);
+  EXPECT_EQ(c.scrollAmount, -40);
+  EXPECT_EQ((std::vector<int64_t>{c.keyboardLayout.Cut, c.keyboardLayout.Copy,
+                                  c.keyboardLayout.Paste, c.keyboardLayout.SelectAll}),
+            (std::vector<int64_t>{90, 70, 71, 72}));
+}
+
+// Values that could only fail later (GLFW refusing them, or wrapping a coordinate around)
+// end the process when the option is made, with the reason on standard output.
+TEST(OptionsDeathTest, InvalidValuesEndTheProcessAtCreation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"location beyond 32 bits", [] { WindowInitialLocation(int64_t{1} << 31, 0); },
+       "ferrowind: invalid initial window location 2147483648, 0, must fit in a 32-bit "
+       "integer\\.\n"},
+      {"negative location beyond 32 bits", [] { WindowInitialLocation(10, -(int64_t{1} << 40)); },
+       "invalid initial window location 10, -1099511627776"},
+      {"limits minimum above maximum", [] { WindowDimensionLimits(500, 100, 400, 800); },
+       "ferrowind: invalid window dimension limits 500 x 100 to 400 x 800, each must be 1 or "
+       "greater and each minimum at most its maximum\\.\n"},
+      {"limits height minimum above maximum", [] { WindowDimensionLimits(100, 900, 400, 800); },
+       "invalid window dimension limits 100 x 900 to 400 x 800"},
+      {"limits of zero", [] { WindowDimensionLimits(0, 100, 400, 800); },
+       "invalid window dimension limits 0 x 100"},
+      {"limits beyond 32 bits", [] { WindowDimensionLimits(1, 1, int64_t{1} << 32, 800); },
+       "invalid window dimension limits 1 x 1 to 4294967296 x 800"},
+      {"negative pixel ratio", [] { ForcePixelRatio(-1); },
+       "ferrowind: invalid forced pixel ratio -1\\.000000, must be 0 \\(computed\\) or "
+       "greater\\.\n"},
+      {"NaN pixel ratio", [nan] { ForcePixelRatio(nan); }, "invalid forced pixel ratio nan"},
+      {"infinite scroll amount", [inf] { ScrollAmount(inf); },
+       "ferrowind: invalid scroll amount inf, must be a finite number\\.\n"},
+      {"NaN scroll amount", [nan] { ScrollAmount(nan); }, "invalid scroll amount nan"},
+      {"key below the printable keys",
+       [] { KeyboardLayout({.Cut = 88, .Copy = 67, .Paste = 0, .SelectAll = 65}); },
+       "ferrowind: invalid keyboard layout key Paste 0, must be a GLFW key code from 32 to "
+       "348\\.\n"},
+      {"key beyond the last key",
+       [] { KeyboardLayout({.Cut = 88, .Copy = 67, .Paste = 86, .SelectAll = 349}); },
+       "invalid keyboard layout key SelectAll 349"},
+  };
+  for (const auto& tc : cases) {
+    EXPECT_EXIT(
+        {
+          std::fflush(stdout);
+          dup2(2, 1);
+          tc.make();
+        },
+        testing::ExitedWithCode(1), tc.message)
+        << tc.name;
+  }
+  // The edges of each range are accepted.
+  EXPECT_NO_FATAL_FAILURE(WindowInitialLocation(INT32_MAX, INT32_MIN));
+  EXPECT_NO_FATAL_FAILURE(WindowDimensionLimits(1, 1, INT32_MAX, INT32_MAX));
+  EXPECT_NO_FATAL_FAILURE(WindowDimensionLimits(640, 480, 640, 480));
+  EXPECT_NO_FATAL_FAILURE(ForcePixelRatio(0));
+  EXPECT_NO_FATAL_FAILURE(KeyboardLayout({.Cut = 32, .Copy = 348, .Paste = 86, .SelectAll = 65}));
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// A host whose window options come from its test: FERROWIND_E2E_WINDOW names one set of
+// options (below), so that each branch of window creation can be looked at from outside.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "internal/logline/log_line.h"
+#include "src/application.h"
+
+int main() {
+  using namespace ferrowind;
+  const char* chosen = std::getenv("FERROWIND_E2E_WINDOW");
+  const std::string name = chosen ? chosen : "";
+  std::vector<Option> options{WindowInitialDimensions(640, 480)};
+  if (name == "undecorated") {
+    options.push_back(WindowMode(windowMode::Undecorated));
+  } else if (name == "maximized") {
+    options.push_back(WindowMode(windowMode::Maximized));
+  } else if (name == "limits-placed-on-top") {
+    options.push_back(WindowDimensionLimits(300, 200, 1000, 900));
+    options.push_back(WindowInitialLocation(150, 90));
+    options.push_back(WindowAlwaysOnTop(true));
+  } else if (name == "invalid-mode") {
+    options.push_back(WindowMode(static_cast<windowMode>(7)));
+  }
+  if (auto result = Run(std::move(options)); !result) {
+    internal::logLine(result.error().text());
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}
