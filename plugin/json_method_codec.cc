@@ -20,6 +20,11 @@ Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 
 }  // namespace
 
+const JSONMethodCodec& JSONMethodCodec::GetInstance() {
+  static const JSONMethodCodec& instance = *new JSONMethodCodec();
+  return instance;
+}
+
 Expected<ChannelValue> JSONMethodCodec::DecodeEnvelope(std::span<const uint8_t> envelope) const {
   auto elements = ReadJsonArrayRaw(AsText(envelope));
   if (!elements) return Wrapped("failed to decode envelope", elements.error());

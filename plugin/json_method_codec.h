@@ -16,6 +16,9 @@ namespace ferrowind::plugin {
 
 class JSONMethodCodec final : public MethodCodec {
  public:
+  // The process-wide instance; never destroyed, so handler threads may use it until exit.
+  static const JSONMethodCodec& GetInstance();
+
   Expected<ChannelValue> DecodeEnvelope(std::span<const uint8_t> envelope) const override;
   Expected<MethodCall> DecodeMethodCall(std::span<const uint8_t> data) const override;
   Expected<Bytes> EncodeErrorEnvelope(const std::string& code, const std::string& message,

@@ -520,7 +520,13 @@ Expected<T> ReadOne(ReadBuffer& buffer, size_t origin, Read read) {
 
 }  // namespace
 
-Expected<ChannelValue> StandardMessageCodec::DecodeMessage(std::span<const uint8_t> message) const {
+const StandardMessageCodec& StandardMessageCodec::GetInstance() {
+  static const StandardMessageCodec& instance = *new StandardMessageCodec();
+  return instance;
+}
+
+Expected<ChannelValue> StandardMessageCodec::DecodeMessage(
+    std::span<const uint8_t> message) const {
   ReadBuffer buffer(message);
   Reader reader(buffer, buffer.Unread());
   ChannelValue value;

@@ -48,6 +48,9 @@ struct ReadBuffer {
 
 class StandardMessageCodec final : public MessageCodec {
  public:
+  // The process-wide instance; never destroyed, so handler threads may use it until exit.
+  static const StandardMessageCodec& GetInstance();
+
   // Deepest nesting of lists and maps that is written or read; one more level fails. The
   // JSON writer uses the same bound.
   static constexpr int kMaxNestingDepth = 512;

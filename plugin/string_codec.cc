@@ -41,6 +41,11 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+const StringCodec& StringCodec::GetInstance() {
+  static const StringCodec& instance = *new StringCodec();
+  return instance;
+}
+
 Expected<ChannelValue> StringCodec::DecodeMessage(std::span<const uint8_t> message) const {
   std::string_view text(reinterpret_cast<const char*>(message.data()), message.size());
   if (!IsValidUtf8(text)) {

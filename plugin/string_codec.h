@@ -16,6 +16,9 @@ namespace ferrowind::plugin {
 
 class StringCodec final : public MessageCodec {
  public:
+  // The process-wide instance; never destroyed, so handler threads may use it until exit.
+  static const StringCodec& GetInstance();
+
   Expected<ChannelValue> DecodeMessage(std::span<const uint8_t> message) const override;
   Expected<Bytes> EncodeMessage(const ChannelValue& message) const override;
 };

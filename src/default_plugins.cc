@@ -1,33 +1,14 @@
 #include "src/default_plugins.h"
 
-#include "src/glfw_session.h"
-
 namespace ferrowind {
 
-navigationPlugin defaultNavigationPlugin;
-platformPlugin defaultPlatformPlugin;
+navigationPlugin& defaultNavigationPlugin = *new navigationPlugin();
+platformPlugin& defaultPlatformPlugin = *new platformPlugin();
 textinputPlugin defaultTextinputPlugin;
-lifecyclePlugin defaultLifecyclePlugin;
+lifecyclePlugin& defaultLifecyclePlugin = *new lifecyclePlugin();
 keyeventPlugin defaultKeyeventsPlugin;
-accessibilityPlugin defaultAccessibilityPlugin;
+accessibilityPlugin& defaultAccessibilityPlugin = *new accessibilityPlugin();
 keyboardStatePlugin defaultKeyboardStatePlugin;
 mouseCursorPlugin defaultMouseCursorPlugin;
-
-internal::Expected<void> navigationPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
-
-internal::Expected<void> platformPlugin::InitPlugin(plugin::BinaryMessenger& m) {
-  messenger = &m;
-  // A job handed over wakes the main loop at once instead of after its longest wait.
-  glfwTasker = std::make_unique<internal::Tasker>(wakeMainLoop);
-  return {};
-}
-
-internal::Expected<void> platformPlugin::InitPluginGLFW(GLFWwindow* w) {
-  window = w;
-  return {};
-}
-
-internal::Expected<void> lifecyclePlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
-internal::Expected<void> accessibilityPlugin::InitPlugin(plugin::BinaryMessenger&) { return {}; }
 
 }  // namespace ferrowind

@@ -6,27 +6,35 @@ namespace ferrowind::internal {
 
 Tasker::Tasker(std::function<void()> wake) : wake(std::move(wake)) {}
 
-void Tasker::Do(std::function<void()> f) {
+bool Tasker::Do(std::function<void()> f) {
   if (drainer.load() == std::this_thread::get_id()) {
     // The draining thread would wait for itself for ever; it is the thread f must run on.
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      if (closed) return false;
+    }
     f();
-    return;
+    return true;
   }
   auto t = std::make_shared<task>();
   t->f = std::move(f);
   {
     std::lock_guard<std::mutex> lock(mu);
+    if (closed) return false;
     taskCh.push_back(t);
   }
   if (wake) wake();
   std::exception_ptr failure;
+  bool ran;
   {
     std::unique_lock<std::mutex> lock(t->mu);
     t->doneCh.wait(lock, [&] { return t->done; });
     // Moved, never copied: the exception then belongs to this thread alone.
     failure = std::move(t->failure);
+    ran = t->ran;
   }
   if (failure) std::rethrow_exception(std::move(failure));
+  return ran;
 }
 
 void Tasker::Post(std::function<void()> f) {
@@ -68,6 +76,23 @@ void Tasker::ExecuteTasks() {
     {
       std::lock_guard<std::mutex> lock(t->mu);
       t->failure = std::move(failure);
+      t->ran = true;
+      t->done = true;
+    }
+    t->doneCh.notify_one();
+  }
+}
+
+void Tasker::Close() {
+  std::deque<std::shared_ptr<task>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    closed = true;
+    waiting.swap(taskCh);
+  }
+  for (auto& t : waiting) {
+    {
+      std::lock_guard<std::mutex> lock(t->mu);
       t->done = true;
     }
     t->doneCh.notify_one();

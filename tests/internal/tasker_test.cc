@@ -117,5 +117,31 @@ TEST(TaskerTest, PostReturnsAtOnceAndRunsOnlyAtTheNextDrainInOrder) {
   EXPECT_EQ(ran.size(), 2u);
 }
 
+TEST(TaskerTest, CloseReleasesWaitingSubmittersAndRefusesLaterOnes) {
+  WakeCounter wakes;
+  Tasker tasker([&] { wakes.count++; });
+  std::atomic<bool> ran{false};
+  std::atomic<int> released{0};
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 2; ++i) {
+    waiting.emplace_back([&] {
+      if (!tasker.Do([&] { ran = true; })) released++;
+    });
+  }
+  wakes.waitFor(2);
+  tasker.Close();
+  for (auto& t : waiting) t.join();
+  EXPECT_EQ(released.load(), 2);
+
+  std::thread late([&] {
+    EXPECT_FALSE(tasker.Do([&] { ran = true; }));
+  });
+  late.join();
+  tasker.ExecuteTasks();
+  EXPECT_FALSE(tasker.Do([&] { ran = true; }));  // not even inline on the draining thread
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(wakes.count.load(), 2);
+}
+
 }  // namespace
 }  // namespace ferrowind::internal

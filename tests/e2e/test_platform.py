@@ -1,0 +1,205 @@
+"""The platform, navigation and accessibility channels as the application uses them, through
+the real bundle: the X clipboard shared with another program (xclip), the window title, the
+pop request, the accepted requests, and bad arguments that must leave the host serving."""
+
+import json
+import subprocess
+import unittest
+
+import harness
+from harness import Host
+
+
+def platform_call(method, args=None):
+    line = "send flutter/platform jsonmethod:" + method
+    return line if args is None else line + " " + args
+
+
+def xclip_put(text):
+    """Makes xclip the owner of the clipboard, holding `text` (it serves it in the background
+    until another program takes the clipboard)."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), check=True)
+
+
+def xclip_get():
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                          check=True, timeout=10).stdout.decode()
+
+
+def window_title(wid):
+    return harness.xprop(wid, "_NET_WM_NAME")
+
+
+class Replies:
+    """The replies of one run by send number; envelopes of JSON method calls decoded."""
+
+    def __init__(self, host):
+        self.host = host
+
+    def wait(self, seq, timeout=15):
+        return self.host.wait_event("reply", lambda r: r["seq"] == seq, timeout=timeout)
+
+    def envelope(self, seq):
+        return json.loads(self.wait(seq)["text"])
+
+
+class PlatformChannel(unittest.TestCase):
+    """One run: the clipboard both ways, two titles, the requests without effect, and the two
+    other channels."""
+
+    TITLE = "Second title \u2713"
+    SCENARIO = "\n".join([
+        platform_call("Clipboard.getData", '"text/plain"'),                        # 1
+        "await",
+        platform_call("Clipboard.setData", '{"text":"x"}'),                        # 2
+        "await",
+        platform_call("Clipboard.getData", '"text/plain"'),                        # 3
+        "await",
+        platform_call("Clipboard.setData", '{"text":"from the app \u2713","extra":[1]}'),  # 4
+        platform_call("Clipboard.getData", '"image/png"'),                         # 5
+        platform_call("SystemChrome.setApplicationSwitcherDescription",
+                      '{"label":"First title","primaryColor":4282549748}'),       # 6
+        "await",
+        platform_call("SystemChrome.setApplicationSwitcherDescription",
+                      '{"label":"%s","primaryColor":null}' % TITLE),               # 7
+        "await",
+        platform_call("SystemNavigator.pop"),                                      # 8
+        platform_call("HapticFeedback.vibrate", '"HapticFeedbackType.lightImpact"'),  # 9
+        platform_call("SystemSound.play", '"SystemSoundType.click"'),              # 10
+        platform_call("SystemChrome.setSystemUIOverlayStyle", '{"statusBarColor":1}'),  # 11
+        platform_call("SystemChrome.setEnabledSystemUIOverlays", "[]"),            # 12
+        'send flutter/accessibility stdmessage:{"type":"announce","data":{"message":"hi"}}',  # 13
+        'send flutter/navigation jsonmethod:pushRoute "/elsewhere"',               # 14
+        "await",
+    ]) + "\n"
+
+    def test_platform_navigation_and_accessibility(self):
+        xclip_put("from xclip \u00e9")
+        with Host(scenario=self.SCENARIO) as host:
+            replies = Replies(host)
+            # Another program's text is what the application reads; then the application's
+            # own text reads back, and is what other programs read.
+            self.assertEqual(replies.envelope(1), [{"text": "from xclip \u00e9"}])
+            self.assertEqual(replies.envelope(2), [None])
+            self.assertEqual(replies.envelope(3), [{"text": "x"}])
+            self.assertEqual(replies.envelope(4), [None])
+            self.assertEqual(xclip_get(), "from the app \u2713")
+
+            self.assertEqual(replies.envelope(5), [
+                "error",
+                "obtaining mime type image/png from clipboard is not yet supported in ferrowind",
+                None])
+
+            self.assertEqual(replies.envelope(6), [None])
+            self.assertEqual(replies.envelope(7), [None])
+            wid = host.window(self.TITLE)
+            self.assertIn('_NET_WM_NAME(UTF8_STRING) = "%s"' % self.TITLE, window_title(wid))
+
+            # The pop request does nothing by default: the window stays open and visible.
+            self.assertEqual(replies.envelope(8), [None])
+            for seq in (9, 10, 11):
+                self.assertEqual(replies.envelope(seq), [None], seq)
+            self.assertEqual(replies.wait(12)["hex"], "")
+            host.wait_output("ferrowind: no method handler registered for method "
+                             "'SystemChrome.setEnabledSystemUIOverlays' on channel "
+                             "'flutter/platform'\n")
+
+            self.assertEqual(replies.wait(13)["hex"], "00")
+            self.assertEqual(replies.wait(14)["hex"], "")
+            host.wait_output("ferrowind: no method handler registered for method 'pushRoute' "
+                             "on channel 'flutter/navigation'\n")
+
+            self.assertEqual(host.window(self.TITLE), wid)
+            self.assertEqual(host.events("violation"), [])
+            host.close(self.TITLE)
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+
+class BadArguments(unittest.TestCase):
+    """Arguments the handlers cannot decode are answered with error envelopes, a message that
+    is not a method call at all is dropped with a log line, and the host goes on serving."""
+
+    HUGE_LABEL = "".join(chr(ord("a") + i % 26) for i in range(1 << 20))
+    # A title call whose label holds the byte FF, which is not UTF-8.
+    INVALID_UTF8 = (b'{"method":"SystemChrome.setApplicationSwitcherDescription",'
+                    b'"args":{"label":"bad \xff label"}}').hex()
+
+    CASES = [
+        # (method, arguments as the scenario writes them, error message)
+        ("Clipboard.setData", '"just text"',
+         "failed to decode json arguments for handleClipboardSetData: "
+         "expected a JSON object, found string"),
+        ("Clipboard.setData", "null",
+         "failed to decode json arguments for handleClipboardSetData: "
+         "expected a JSON object, found null"),
+        ("Clipboard.setData", '{"text":5}',
+         'failed to decode json arguments for handleClipboardSetData: '
+         'member "text": expected a JSON string, found number'),
+        ("Clipboard.getData", '{"format":"text/plain"}',
+         "failed to decode json arguments for handleClipboardGetData: "
+         "expected a JSON string, found object"),
+        ("SystemChrome.setApplicationSwitcherDescription", '{"label":["a"]}',
+         'failed to decode arguments: member "label": expected a JSON string, found array'),
+        ("SystemChrome.setApplicationSwitcherDescription", '{"label":"a","primaryColor":"red"}',
+         'failed to decode arguments: member "primaryColor": '
+         'expected a signed 64-bit integer, found string'),
+        ("SystemChrome.setApplicationSwitcherDescription", '{"label":"a","primaryColor":1.5}',
+         'failed to decode arguments: member "primaryColor": '
+         'expected a signed 64-bit integer, found number'),
+        ("SystemChrome.setApplicationSwitcherDescription",
+         '{"label":"a","primaryColor":9223372036854775808}',
+         'failed to decode arguments: member "primaryColor": '
+         'expected a signed 64-bit integer, found number'),
+        # A call without an "args" member: the reader's own words follow the context.
+        ("SystemChrome.setApplicationSwitcherDescription", None, "failed to decode arguments: "),
+    ]
+
+    @staticmethod
+    def call_line(method, args):
+        if args is None:
+            return "send flutter/platform hex:" + json.dumps({"method": method}).encode().hex()
+        return platform_call(method, args)
+
+    def test_bad_arguments_then_serving_goes_on(self):
+        lines = [self.call_line(method, args) for method, args, _ in self.CASES]
+        lines += [
+            "post flutter/platform text:not a method call",
+            "post flutter/platform hex:" + self.INVALID_UTF8,
+            platform_call("SystemChrome.setApplicationSwitcherDescription",
+                          '{"label":"%s"}' % self.HUGE_LABEL),
+            "await",
+            platform_call("SystemChrome.setApplicationSwitcherDescription",
+                          '{"label":"Still serving"}'),
+            "await",
+        ]
+        with Host(scenario="\n".join(lines) + "\n") as host:
+            replies = Replies(host)
+            for seq, (method, args, message) in enumerate(self.CASES, start=1):
+                envelope = replies.envelope(seq)
+                self.assertEqual(len(envelope), 3, (method, args, envelope))
+                code, text, details = envelope
+                self.assertEqual(code, "error", (method, args))
+                if message.endswith(": "):  # the JSON reader's own words follow
+                    self.assertTrue(text.startswith(message), (method, args, text))
+                else:
+                    self.assertEqual(text, message, (method, args))
+                self.assertIsNone(details)
+                host.wait_output("ferrowind: handler for method '%s' on channel "
+                                 "'flutter/platform' returned an error: %s" % (method, text))
+
+            host.wait_output("ferrowind: handling message on channel flutter/platform failed: "
+                             "failed to decode incoming message: ")
+            n = len(self.CASES)
+            self.assertEqual(replies.envelope(n + 1), [None])  # the huge label
+            self.assertEqual(replies.envelope(n + 2), [None])
+            wid = host.window("Still serving")
+            self.assertEqual(host.events("violation"), [])
+            host.close("Still serving")
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            self.assertEqual(host.stdout.count("failed to decode incoming message"), 2,
+                             host.stdout)
+            self.assertTrue(wid)
+
+
+if __name__ == "__main__":
+    unittest.main()
