@@ -158,6 +158,8 @@ internal::Expected<void> Application::Run() {
                           {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(),
                            &hostMessenger->engineTasker(), &textureRegistry->engineTasker()});
   while (!glfwWindowShouldClose(window)) turn.Run();
+  // Nothing drains the platform handler's queue any more: release its waiting handlers.
+  defaultPlatformPlugin.glfwTasker->Close();
 
   internal::logLine("ferrowind: closing application");
   return {};
@@ -178,7 +180,7 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
   }
   if (auto r = initPlugins(config.plugins, hostMessenger, window, registry); !r) return r;
 
-  // The initial-route hook joins here once the navigation handler exists.
+  addInitialRouteHook(defaultPlatformPlugin, hostMessenger);
 
   if (glfwDebouceTasker == nullptr) glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
   startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker);

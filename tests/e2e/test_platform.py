@@ -43,11 +43,24 @@ class Replies:
         return json.loads(self.wait(seq)["text"])
 
 
-class PlatformChannel(unittest.TestCase):
-    """One run: the clipboard both ways, two titles, the requests without effect, and the two
-    other channels."""
+def minimise(wid):
+    subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], check=True)
 
-    TITLE = "Second title \u2713"
+
+def restore(wid):
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
+
+
+class PlatformChannel(unittest.TestCase):
+    """One run with an initial route: the clipboard both ways, two titles (each followed by
+    the route's push), minimising and restoring the window, the requests without effect, and
+    the two other channels. The scenario waits for a lifecycle message where the test must
+    look at the window before it goes on, and the test minimises or restores the window to
+    let it go on."""
+
+    FIRST = "First title"
+    SECOND = "Second title \u2713"
+    WAIT_FOR_TEST = "wait-message flutter/lifecycle 30000"
     SCENARIO = "\n".join([
         platform_call("Clipboard.getData", '"text/plain"'),                        # 1
         "await",
@@ -58,11 +71,13 @@ class PlatformChannel(unittest.TestCase):
         platform_call("Clipboard.setData", '{"text":"from the app \u2713","extra":[1]}'),  # 4
         platform_call("Clipboard.getData", '"image/png"'),                         # 5
         platform_call("SystemChrome.setApplicationSwitcherDescription",
-                      '{"label":"First title","primaryColor":4282549748}'),       # 6
+                      '{"label":"%s","primaryColor":4282549748}' % FIRST),        # 6
         "await",
+        WAIT_FOR_TEST,
         platform_call("SystemChrome.setApplicationSwitcherDescription",
-                      '{"label":"%s","primaryColor":null}' % TITLE),               # 7
+                      '{"label":"%s","primaryColor":null}' % SECOND),              # 7
         "await",
+        WAIT_FOR_TEST,
         platform_call("SystemNavigator.pop"),                                      # 8
         platform_call("HapticFeedback.vibrate", '"HapticFeedbackType.lightImpact"'),  # 9
         platform_call("SystemSound.play", '"SystemSoundType.click"'),              # 10
@@ -73,9 +88,17 @@ class PlatformChannel(unittest.TestCase):
         "await",
     ]) + "\n"
 
-    def test_platform_navigation_and_accessibility(self):
+    def host_messages(self, host, channel):
+        return [json.loads(m["text"]) if channel == "flutter/navigation" else m["text"]
+                for m in host.events("message") if m["channel"] == channel]
+
+    def wait_for_scenario_wait(self, host, nth):
+        host.wait_event("scenario", lambda r: sum(
+            e["step"] == self.WAIT_FOR_TEST for e in host.events("scenario")) >= nth)
+
+    def test_platform_navigation_lifecycle_and_accessibility(self):
         xclip_put("from xclip \u00e9")
-        with Host(scenario=self.SCENARIO) as host:
+        with Host(scenario=self.SCENARIO, env={"FERROWIND_ROUTE": "/settings"}) as host:
             replies = Replies(host)
             # Another program's text is what the application reads; then the application's
             # own text reads back, and is what other programs read.
@@ -90,12 +113,23 @@ class PlatformChannel(unittest.TestCase):
                 "obtaining mime type image/png from clipboard is not yet supported in ferrowind",
                 None])
 
+            # Each title request sets the title, then pushes the initial route.
             self.assertEqual(replies.envelope(6), [None])
-            self.assertEqual(replies.envelope(7), [None])
-            wid = host.window(self.TITLE)
-            self.assertIn('_NET_WM_NAME(UTF8_STRING) = "%s"' % self.TITLE, window_title(wid))
+            wid = host.window(self.FIRST)
+            push = {"method": "pushRoute", "args": "/settings"}
+            self.assertEqual(self.host_messages(host, "flutter/navigation"), [push])
+            self.assertEqual(self.host_messages(host, "flutter/lifecycle"), [])
+            self.wait_for_scenario_wait(host, 1)
+            minimise(wid)
+            host.wait_event("message", lambda r: r["channel"] == "flutter/lifecycle")
 
-            # The pop request does nothing by default: the window stays open and visible.
+            self.assertEqual(replies.envelope(7), [None])
+            self.assertIn('_NET_WM_NAME(UTF8_STRING) = "%s"' % self.SECOND, window_title(wid))
+            self.assertEqual(self.host_messages(host, "flutter/navigation"), [push, push])
+            self.wait_for_scenario_wait(host, 2)
+            restore(wid)
+
+            # The pop request does nothing by default: the window stays open.
             self.assertEqual(replies.envelope(8), [None])
             for seq in (9, 10, 11):
                 self.assertEqual(replies.envelope(seq), [None], seq)
@@ -109,10 +143,15 @@ class PlatformChannel(unittest.TestCase):
             host.wait_output("ferrowind: no method handler registered for method 'pushRoute' "
                              "on channel 'flutter/navigation'\n")
 
-            self.assertEqual(host.window(self.TITLE), wid)
+            self.assertEqual(host.window(self.SECOND), wid)
+            self.assertEqual(self.host_messages(host, "flutter/lifecycle"),
+                             ["AppLifecycleState.paused", "AppLifecycleState.resumed"])
+            self.assertEqual(self.host_messages(host, "flutter/navigation"), [push, push])
             self.assertEqual(host.events("violation"), [])
-            host.close(self.TITLE)
+            host.close(self.SECOND)
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            # Closing sends no lifecycle state of its own.
+            self.assertEqual(len(self.host_messages(host, "flutter/lifecycle")), 2)
 
 
 class BadArguments(unittest.TestCase):
@@ -193,12 +232,34 @@ class BadArguments(unittest.TestCase):
             self.assertEqual(replies.envelope(n + 1), [None])  # the huge label
             self.assertEqual(replies.envelope(n + 2), [None])
             wid = host.window("Still serving")
+            # Without FERROWIND_ROUTE the title requests push no route.
+            self.assertEqual([m for m in host.events("message")
+                              if m["channel"] == "flutter/navigation"], [])
             self.assertEqual(host.events("violation"), [])
             host.close("Still serving")
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             self.assertEqual(host.stdout.count("failed to decode incoming message"), 2,
                              host.stdout)
             self.assertTrue(wid)
+
+
+class CloseWhileHandlersWait(unittest.TestCase):
+    """The window closes while title and clipboard requests keep coming: handlers still waiting
+    for the main thread are released, and the host ends at once and cleanly."""
+
+    SCENARIO = "\n".join(
+        [platform_call("SystemChrome.setApplicationSwitcherDescription",
+                       '{"label":"Busy %d"}' % i) if i % 2 else
+         platform_call("Clipboard.getData", '"text/plain"') for i in range(400)]) + "\n"
+
+    def test_close_during_a_burst_of_requests(self):
+        with Host(scenario=self.SCENARIO, env={"FERROWIND_ROUTE": "/busy"}) as host:
+            host.wait_event("reply", lambda r: r["seq"] >= 20)
+            wid = host.window("Busy [0-9]+")
+            subprocess.run(["wmctrl", "-i", "-c", hex(wid)], check=True)
+            self.assertEqual(host.wait(timeout=10), 0, host.stdout + host.stderr)
+            self.assertIn("ferrowind: closing application\n", host.stdout)
+            self.assertEqual(host.events("violation"), [])
 
 
 if __name__ == "__main__":
