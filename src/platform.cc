@@ -109,6 +109,15 @@ Expected<void> platformPlugin::InitPluginGLFW(GLFWwindow* w) {
   channel->HandleFuncSync("SystemChrome.setSystemUIOverlayStyle", accept);
   channel->HandleFuncSync("HapticFeedback.vibrate", accept);
   channel->HandleFuncSync("SystemSound.play", accept);
+  // Current frameworks also ask whether a paste is possible, to enable their paste buttons,
+  // and await these four at start-up or on every route change; a desktop window has no
+  // system UI modes or orientations to change.
+  channel->HandleFunc("Clipboard.hasStrings",
+                      [this](const ChannelValue& a) { return handleClipboardHasStrings(a); });
+  channel->HandleFuncSync("System.initializationComplete", accept);
+  channel->HandleFuncSync("SystemChrome.setEnabledSystemUIMode", accept);
+  channel->HandleFuncSync("SystemChrome.setPreferredOrientations", accept);
+  channel->HandleFuncSync("SystemChrome.restoreSystemUIOverlays", accept);
   return {};
 }
 
@@ -152,6 +161,18 @@ Expected<ChannelValue> platformPlugin::handleClipboardGetData(const ChannelValue
   if (!r) return Fail(r.error());
   // Bytes that are not UTF-8 (another program's clipboard) go out as U+FFFD.
   return ChannelValue(plugin::ChannelMap{{ChannelValue("text"), ChannelValue(std::move(text))}});
+}
+
+// A handler task. Only plain text is ever on offer, so the format asked for is not checked.
+Expected<ChannelValue> platformPlugin::handleClipboardHasStrings(const ChannelValue&) {
+  bool hasText = false;
+  GLFWwindow* w = window;
+  auto r = runOnMainThread([w, &hasText] {
+    const char* current = glfwGetClipboardString(w);
+    hasText = current != nullptr && *current != '\0';
+  });
+  if (!r) return Fail(r.error());
+  return ChannelValue(plugin::ChannelMap{{ChannelValue("value"), ChannelValue(hasText)}});
 }
 
 // A handler task.

@@ -1,7 +1,7 @@
 // platformPlugin: the handler of the application's system-service requests on
 // "flutter/platform" (JSON method codec): the clipboard as plain text, the window title, the
-// application's request to leave its last route, and three requests that are accepted without
-// doing anything. It also holds the *application initialised* hooks, run after every title
+// application's request to leave its last route, whether the clipboard holds text, and the
+// requests that are accepted without doing anything. It also holds the *application initialised* hooks, run after every title
 // request (start-up adds the push of the initial route there).
 //
 // GLFW's window and clipboard functions may only be called on the main thread, but the
@@ -36,7 +36,7 @@ class platformPlugin : public Plugin, public PluginGLFW {
   std::string TypeName() const override { return "*flutter.platformPlugin"; }
   // Stores the messenger and makes `glfwTasker`.
   internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
-  // Stores the window, creates the channel and registers the seven handlers.
+  // Stores the window, creates the channel and registers the handlers.
   internal::Expected<void> InitPluginGLFW(GLFWwindow* window) override;
 
   // The handlers, registered as asynchronous: each runs on a task of its own, never on the
@@ -48,6 +48,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   internal::Expected<plugin::ChannelValue> handleWindowSetTitle(
       const plugin::ChannelValue& arguments);
   internal::Expected<plugin::ChannelValue> handleSystemNavigatorPop(
+      const plugin::ChannelValue& arguments);
+  // {"value": true} when the clipboard holds non-empty text.
+  internal::Expected<plugin::ChannelValue> handleClipboardHasStrings(
       const plugin::ChannelValue& arguments);
 
   ::ferrowind::popBehavior popBehavior = PopBehaviorNone;

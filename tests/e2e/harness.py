@@ -173,7 +173,9 @@ class Host:
     def window(self, title=TITLE, timeout=10):
         """The X window id of the host's visible window titled `title`."""
         def find():
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid),
+            # --all: without it xdotool matches either criterion, and any title would do.
+            r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible",
+                                "--pid", str(self.proc.pid),
                                 "--name", "^%s$" % title.replace(".", "\\.")],
                                capture_output=True, text=True)
             ids = r.stdout.split()

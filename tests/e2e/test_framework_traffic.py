@@ -36,21 +36,33 @@ QUIET_CALLS = [
     ("TextInput.requestAutofill", ""),
     ("TextInput.finishAutofillContext", "false"),
 ]
+# Sends that a framework makes on the platform channel at start-up and around a text field;
+# the first asks whether a paste is possible (the test puts text on the clipboard first).
+PLATFORM_CALLS = [
+    ("Clipboard.hasStrings", '"text/plain"'),
+    ("System.initializationComplete", ""),
+    ("SystemChrome.setEnabledSystemUIMode", '"SystemUiMode.edgeToEdge"'),
+    ("SystemChrome.setPreferredOrientations", '["DeviceOrientation.portraitUp"]'),
+    ("SystemChrome.restoreSystemUIOverlays", ""),
+]
 SCENARIO = "\n".join(
     ["send flutter/keyboard stdmethod:getKeyboardState",
      "send flutter/restoration stdmethod:get",
      "await",
      "send flutter/textinput jsonmethod:TextInput.setClient [3,%s]" % FULL_CONFIGURATION]
     + ["send flutter/textinput jsonmethod:%s %s" % call for call in QUIET_CALLS]
-    + ["send flutter/textinput jsonmethod:TextInput.setEditingState %s" % EMPTY_STATE,
-       "send flutter/mousecursor stdmethod:activateSystemCursor {\"device\":0,\"kind\":\"text\"}",
+    + ["send flutter/textinput jsonmethod:TextInput.setEditingState %s" % EMPTY_STATE]
+    + [("send flutter/platform jsonmethod:%s %s" % call).rstrip() for call in PLATFORM_CALLS]
+    + ["send flutter/mousecursor stdmethod:activateSystemCursor {\"device\":0,\"kind\":\"text\"}",
        "send flutter/mousecursor stdmethod:activateSystemCursor {\"device\":0,\"kind\":\"none\"}",
        "await", ""])
 SENDS = SCENARIO.count("\nsend ") + 1
+HAS_STRINGS = SCENARIO[:SCENARIO.index("Clipboard.hasStrings")].count("\nsend ") + 1
 
 
 class FrameworkTraffic(unittest.TestCase):
     def test_start_up_and_a_text_field(self):
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"to paste", check=True)
         with Host(scenario=SCENARIO) as host:
             host.wait_event("reply", lambda r: r["seq"] == SENDS)
             wid = host.window()
@@ -70,7 +82,8 @@ class FrameworkTraffic(unittest.TestCase):
             self.assertEqual(replies[1]["hex"], "000d00")  # success, empty map: no key held
             self.assertEqual(replies[2]["hex"], "")  # nobody serves it: an empty reply
             for seq in range(3, SENDS - 1):
-                self.assertEqual(replies[seq]["text"], "[null]", replies[seq])
+                expected = '[{"value":true}]' if seq == HAS_STRINGS else "[null]"
+                self.assertEqual(replies[seq]["text"], expected, replies[seq])
             for seq in (SENDS - 1, SENDS):
                 self.assertEqual(replies[seq]["hex"], "0000", replies[seq])  # success, null
             self.assertEqual(host.events("violation"), [])
@@ -78,7 +91,7 @@ class FrameworkTraffic(unittest.TestCase):
             # Only the unserved channel is logged; the per-layout calls pass quietly.
             self.assertIn("ferrowind: no handler found for channel flutter/restoration\n",
                           host.stdout)
-            for method, _ in QUIET_CALLS:
+            for method, _ in QUIET_CALLS + PLATFORM_CALLS:
                 self.assertNotIn(method, host.stdout)
 
             events = host.events()
