@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness import Host
@@ -23,6 +24,17 @@ def xdotool(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
 
+def wait_title(wid, title, timeout=30):
+    """Waits until the window's name is `title`; the name it had last."""
+    deadline = time.monotonic() + timeout
+    while True:
+        name = subprocess.run(["xdotool", "getwindowname", str(wid)], capture_output=True,
+                              text=True).stdout.rstrip("\n")
+        if name == title or time.monotonic() > deadline:
+            return name
+        time.sleep(0.05)
+
+
 class DemoApplication(unittest.TestCase):
 
     def setUp(self):
@@ -35,6 +47,7 @@ class DemoApplication(unittest.TestCase):
         """One run: waits for the stored values, types and clicks; the transcript's records."""
         with Host(env=self.env) as host:
             wid = host.window(TITLE, timeout=30)
+            self.assertEqual(wait_title(wid, TITLE), TITLE)
             host.wait_event("reply", lambda r: r["channel"] == PREFERENCES, timeout=30)
             xdotool("windowactivate", "--sync", wid)
             if typed:
@@ -60,8 +73,8 @@ class DemoApplication(unittest.TestCase):
 
     def test_title_text_and_a_click_that_survives_a_restart(self):
         first = self.run_demo(TYPED, clicks=1)
-        # The window title is not checked yet: Host.window() matches any window of the
-        # process, whatever its title.
+        # The title request was answered (the title itself was checked in run_demo).
+        self.assertEqual([r["text"] for r in self.replies(first, "flutter/platform")], ["[null]"])
         # The editing state round trip: the field's state set, then the host's updates.
         self.assertEqual([r["text"] for r in self.replies(first, "flutter/textinput")],
                          ["[null]", "[null]"])
