@@ -10,6 +10,7 @@
 #include "internal/logline/log_line.h"
 #include "plugin/json_method_codec.h"
 #include "plugin/json_text.h"
+#include "src/default_plugins.h"
 
 namespace ferrowind {
 namespace {
@@ -287,15 +288,11 @@ void textinputPlugin::carryOut(const TextInputEffects& effects) {
   }
 }
 
-// The call goes on "flutter/navigation" exactly as a JSON method channel sends it.
+// The navigation plugin owns "flutter/navigation"; its channel is set when the plugins are
+// initialised, before any key can arrive.
 internal::Expected<void> textinputPlugin::popRoute() {
-  if (messenger == nullptr) return Fail("failed to send methodcall: no messenger");
-  auto call = textinputCodec.EncodeMethodCall(plugin::MethodCall{"popRoute", ChannelValue()});
-  if (!call) return Wrapped("failed to encode methodcall", call.error());
-  if (auto sent = messenger->Send("flutter/navigation", *call); !sent) {
-    return Wrapped("failed to send methodcall", sent.error());
-  }
-  return {};
+  if (!defaultNavigationPlugin.channel) return Fail("failed to send methodcall: no messenger");
+  return defaultNavigationPlugin.channel->InvokeMethod("popRoute", ChannelValue());
 }
 
 }  // namespace ferrowind
