@@ -5,7 +5,7 @@
 #   make run                  build, then run the bundle
 #   SANITIZE=address|thread   the same in build-asan/ or build-tsan/
 #   make fuzz                 build the fuzz targets with clang in build-fuzz/ and run each
-#                             for FUZZ_SECONDS (default 60)
+#                             for FUZZ_SECONDS (default 60), or FUZZ_RUNS executions if sooner
 
 SANITIZE ?=
 JOBS ?= $(shell nproc)
@@ -22,6 +22,7 @@ endif
 
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?=
 FUZZ_DIR := build-fuzz
 
 .PHONY: all build setup test run bench fuzz clean
@@ -54,7 +55,7 @@ fuzz:
 	@[ -f $(FUZZ_DIR)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_DIR) -DFERROWIND_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR) --target fuzz_targets -j $(JOBS)
-	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(FUZZ_DIR)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) scripts/run-fuzzers $(FUZZ_DIR)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
