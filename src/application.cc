@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "internal/keepalive/keep_until_exit.h"
@@ -22,6 +23,7 @@
 #include "src/post_start.h"
 #include "src/settings.h"
 #include "src/texture_registry.h"
+#include "src/wakeup_counter.h"
 #include "src/window_manager.h"
 
 namespace ferrowind {
@@ -154,9 +156,19 @@ internal::Expected<void> Application::Run() {
 
   if (auto wired = wireAfterStart(*hostMessenger, textureRegistry.get()); !wired) return wired;
 
-  const mainLoopTurn turn(*eventLoop, glfwWaitEventsTimeout,
-                          {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(),
-                           &hostMessenger->engineTasker(), &textureRegistry->engineTasker()});
+  const std::unique_ptr<WakeupCounter> wakeups = wakeupCounterFromEnvironment();
+  const mainLoopTurn turn(
+      *eventLoop,
+      [](std::optional<double> timeoutSeconds) {
+        if (timeoutSeconds) {
+          glfwWaitEventsTimeout(*timeoutSeconds);
+        } else {
+          glfwWaitEvents();
+        }
+      },
+      {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
+       &textureRegistry->engineTasker()},
+      wakeups.get());
   while (!glfwWindowShouldClose(window)) turn.Run();
   // Nothing drains the platform handler's queue any more: release its waiting handlers.
   defaultPlatformPlugin.glfwTasker->Close();

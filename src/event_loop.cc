@@ -59,7 +59,7 @@ void EventLoop::PostTask(FlutterTask task, uint64_t targetTimeNanos) {
   if (postEmptyEvent) postEmptyEvent();
 }
 
-void EventLoop::WaitForEvents(const std::function<void(double timeoutSeconds)>& waitEventsTimeout) {
+void EventLoop::WaitForEvents(const EventWait& wait) {
   const HostClock::time_point start = HostClock::now();
 
   std::vector<FlutterTask> expired;
@@ -90,12 +90,17 @@ void EventLoop::WaitForEvents(const std::function<void(double timeoutSeconds)>& 
     }
   }
 
-  std::chrono::nanoseconds timeout = platformMessageRefreshRate;
-  if (pending) {
-    timeout = std::min<std::chrono::nanoseconds>(earliest - start, platformMessageRefreshRate);
+  // Nothing pending: sleep until an event or a wake-up. Every hand-over to this thread wakes
+  // it, so no periodic turn is needed to pick up work.
+  if (!pending) {
+    wait(std::nullopt);
+    return;
   }
-  waitEventsTimeout(static_cast<double>(timeout.count() / 1'000'000'000) +
-                    static_cast<double>(timeout.count() % 1'000'000'000) / 1e9);
+  const std::chrono::nanoseconds timeout =
+      std::clamp<std::chrono::nanoseconds>(earliest - start, std::chrono::nanoseconds(0),
+                                           longestTimedWait);
+  wait(static_cast<double>(timeout.count() / 1'000'000'000) +
+       static_cast<double>(timeout.count() % 1'000'000'000) / 1e9);
 }
 
 std::unique_ptr<EventLoop> newEventLoop(

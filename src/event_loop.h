@@ -1,7 +1,8 @@
 // EventLoop: the engine's custom task runner. Engine threads post tasks with a target time
 // on the engine clock; the main loop calls `WaitForEvents` once per turn, which runs every
-// task that has fallen due and then waits for a window event, the next task's time, or at
-// most 25 milliseconds.
+// task that has fallen due and then waits for a window event, a wake-up or the next task's
+// time. With no task pending the wait has no time-out: every hand-over to the main thread
+// wakes the loop itself (`wakeMainLoop`), so an idle host sleeps until something happens.
 //
 // Thread safety: `PostTask` and `RunOnCurrentThread` may be called from any thread;
 // `WaitForEvents` only from the main thread (the thread that created the loop). The queue
@@ -12,12 +13,17 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "embedder/embedder.h"
 #include "internal/currentthread/thread_id.h"
 #include "internal/priorityqueue/priority_queue.h"
 
 namespace ferrowind {
+
+// Waits for a window event or a wake-up, for at most the given number of seconds, or with no
+// time-out when given none (glfwWaitEventsTimeout / glfwWaitEvents in the host).
+using EventWait = std::function<void(std::optional<double> timeoutSeconds)>;
 
 class EventLoop {
  public:
@@ -36,13 +42,15 @@ class EventLoop {
   // thread. Any thread.
   void PostTask(FlutterTask task, uint64_t targetTimeNanos);
 
-  // Runs the due tasks, then calls `waitEventsTimeout` once with the time-out in seconds
-  // (glfwWaitEventsTimeout). Main thread only.
-  void WaitForEvents(const std::function<void(double timeoutSeconds)>& waitEventsTimeout);
+  // Runs the due tasks, then calls `wait` once: with the time until the next pending task
+  // (at most `longestTimedWait`), or with no time-out when no task is pending. Main thread
+  // only.
+  void WaitForEvents(const EventWait& wait);
 
-  // The longest single wait, so that the main loop drains its hand-over queues that often.
-  static constexpr std::chrono::nanoseconds platformMessageRefreshRate =
-      std::chrono::milliseconds(25);
+  // The longest time-out handed to the wait. GLFW turns it into an integer count of
+  // milliseconds or microseconds, which a task centuries ahead would overflow; waking once an
+  // hour while such a task is pending costs nothing.
+  static constexpr std::chrono::nanoseconds longestTimedWait = std::chrono::hours(1);
 
  private:
   internal::PriorityQueue priorityqueue;  // its own lock guards it

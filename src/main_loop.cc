@@ -5,17 +5,15 @@
 
 namespace ferrowind {
 
-mainLoopTurn::mainLoopTurn(EventLoop& eventLoop,
-                           std::function<void(double timeoutSeconds)> waitEventsTimeout,
-                           std::vector<internal::Tasker*> queues)
-    : eventLoop(eventLoop),
-      waitEventsTimeout(std::move(waitEventsTimeout)),
-      queues(std::move(queues)) {
+mainLoopTurn::mainLoopTurn(EventLoop& eventLoop, EventWait wait,
+                           std::vector<internal::Tasker*> queues, WakeupCounter* wakeups)
+    : eventLoop(eventLoop), wait(std::move(wait)), queues(std::move(queues)), wakeups(wakeups) {
   std::erase(this->queues, nullptr);
 }
 
 void mainLoopTurn::Run() const {
-  eventLoop.WaitForEvents(waitEventsTimeout);
+  eventLoop.WaitForEvents(wait);
+  if (wakeups != nullptr) wakeups->Count();
   for (internal::Tasker* queue : queues) queue->ExecuteTasks();
 }
 

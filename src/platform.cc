@@ -89,7 +89,7 @@ Expected<ChannelValue> accept(const ChannelValue&) { return ChannelValue(); }
 
 Expected<void> platformPlugin::InitPlugin(plugin::BinaryMessenger& m) {
   messenger = &m;
-  // A job handed over wakes the main loop at once instead of after its longest wait.
+  // A job handed over must wake the main loop: at rest nothing else ends its wait.
   glfwTasker = std::make_unique<internal::Tasker>(wakeMainLoop);
   return {};
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -52,9 +53,13 @@ void BM_PostToRunLatency(benchmark::State& state) {
         });
     ready = true;
     while (!quit) {
-      loop->WaitForEvents([&](double timeout) {
+      loop->WaitForEvents([&](std::optional<double> timeout) {
         std::unique_lock<std::mutex> lock(eventMu);
-        eventCv.wait_for(lock, std::chrono::duration<double>(timeout), [&] { return emptyEvent; });
+        if (timeout) {
+          eventCv.wait_for(lock, std::chrono::duration<double>(*timeout), [&] { return emptyEvent; });
+        } else {
+          eventCv.wait(lock, [&] { return emptyEvent; });
+        }
         emptyEvent = false;
       });
     }

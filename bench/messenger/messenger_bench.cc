@@ -1,9 +1,9 @@
 // Platform message round trip: the application sends a method call, a synchronous or an
 // asynchronous handler answers, the engine receives the reply. The stand-in engine records each reply's latency
 // (from handing the message to the host to receiving the reply); this reports their p50 and
-// p99, with the messenger's Tasker waking the main loop and without (the reply then waits
-// for the loop's 25 ms time-out). A loop thread waiting on a condition variable stands in
-// for GLFW's event wait.
+// p99. The messenger's Tasker wakes the main loop as the host's does (without the wake-up a
+// reply would wait for whatever next turns the loop). A loop thread waiting on a condition
+// variable stands in for GLFW's event wait.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,16 +22,15 @@ using ferrowind::plugin::ChannelValue;
 const ferrowind::plugin::StandardMethodCodec codec;
 
 void RoundTrip(benchmark::State& state) {
-  const bool wake = state.range(0) != 0;
-  const int calls = static_cast<int>(state.range(1));
-  const bool async = state.range(2) != 0;
+  const int calls = static_cast<int>(state.range(0));
+  const bool async = state.range(1) != 0;
   // One call at a time: each send waits for its reply before the next.
   std::string scenario;
   for (int i = 0; i < calls; ++i) scenario += "send bench/m stdmethod:ping {\"n\":1}\nawait\n";
 
   std::vector<double> latencies;
   for (auto _ : state) {
-    EngineDriver driver(scenario, wake);
+    EngineDriver driver(scenario);
     auto channel = ferrowind::plugin::NewMethodChannel(driver.Messenger(), "bench/m", codec);
     auto echo = [](const ChannelValue& args) -> ferrowind::internal::Expected<ChannelValue> {
       return args;
@@ -61,10 +60,9 @@ void RoundTrip(benchmark::State& state) {
 }
 
 BENCHMARK(RoundTrip)
-    ->ArgNames({"wake", "calls", "async"})
-    ->Args({1, 2000, 0})
-    ->Args({1, 2000, 1})
-    ->Args({0, 100, 0})
+    ->ArgNames({"calls", "async"})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

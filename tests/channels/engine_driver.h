@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,7 +65,7 @@ class EngineDriver {
  public:
   // `scenario` is the stand-in's scenario text. With `wakeOnReply` the messenger's Tasker
   // wakes the loop at once (as the host's wake-up does); without it a queued reply waits for
-  // the loop's next turn.
+  // the loop's next turn, which only another engine task or a stop brings.
   explicit EngineDriver(const std::string& scenario, bool wakeOnReply = true)
       : dir(MakeTempDir()), engine(embedder::NewFlutterEngine()) {
     box = engine.get();
@@ -168,10 +169,14 @@ class EngineDriver {
     // or the time-out.
     const mainLoopTurn turn(
         *eventLoop,
-        [state = state](double timeoutSeconds) {
+        [state = state](std::optional<double> timeoutSeconds) {
           std::unique_lock lock(state->mu);
-          state->turn.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-                               [&] { return state->stopping || state->woken; });
+          const auto ready = [&] { return state->stopping || state->woken; };
+          if (timeoutSeconds) {
+            state->turn.wait_for(lock, std::chrono::duration<double>(*timeoutSeconds), ready);
+          } else {
+            state->turn.wait(lock, ready);
+          }
           state->woken = false;
         },
         {&messenger_->engineTasker()});

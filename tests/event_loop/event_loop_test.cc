@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -68,17 +69,32 @@ class LoopDriver {
     return result.get();
   }
 
-  // One turn of the main loop; returns the time-out it asked for.
-  double turn() {
+  // One turn of the main loop: runs the due tasks and waits as asked (with no time-out, only
+  // for an empty event); returns the time-out it asked for.
+  std::optional<double> turn() {
     return onLoopThread([this] {
-      double requested = -1;
-      loop_->WaitForEvents([&](double timeout) {
+      std::optional<double> requested;
+      loop_->WaitForEvents([&](std::optional<double> timeout) {
         requested = timeout;
         std::unique_lock<std::mutex> lock(eventMu_);
-        eventCv_.wait_for(lock, std::chrono::duration<double>(timeout), [this] { return emptyEvent_; });
+        const auto woken = [this] { return emptyEvent_; };
+        if (timeout) {
+          eventCv_.wait_for(lock, std::chrono::duration<double>(*timeout), woken);
+        } else {
+          eventCv_.wait(lock, woken);
+        }
         woken_ = emptyEvent_;
         emptyEvent_ = false;
       });
+      return requested;
+    });
+  }
+
+  // A turn that runs the due tasks and returns the wait it asks for without waiting.
+  std::optional<double> turnWithoutWaiting() {
+    return onLoopThread([this] {
+      std::optional<double> requested;
+      loop_->WaitForEvents([&](std::optional<double> timeout) { requested = timeout; });
       return requested;
     });
   }
@@ -142,34 +158,46 @@ TEST(EventLoopTest, DueTasksRunInFireTimeOrder) {
   EXPECT_EQ(d.ran(), (std::vector<uint64_t>{1, 3, 2}));
 }
 
-TEST(EventLoopTest, TimeoutIsTheNextTaskCappedAtTheRefreshRate) {
+TEST(EventLoopTest, WaitLastsUntilTheNextTaskOrHasNoTimeout) {
   struct Case {
     const char* name;
     std::optional<std::chrono::milliseconds> due;
-    double min, max;
+    std::optional<double> min, max;  // none: a wait without time-out
   };
+  const double hour = std::chrono::duration<double>(EventLoop::longestTimedWait).count();
   const Case cases[] = {
-      {"empty queue", std::nullopt, 0.025, 0.025},
+      {"empty queue", std::nullopt, std::nullopt, std::nullopt},
       {"task in 5 ms", 5ms, 1e-9, 0.005},
-      {"task in 1 s", 1000ms, 0.025, 0.025},
+      {"task in 1 s", 1000ms, 0.5, 1.0},
+      {"task in 2 h", 2h, hour, hour},
   };
   for (const Case& c : cases) {
     LoopDriver d;
     if (c.due) d.loop().PostTask(taskNumber(9), engineNowPlus(*c.due));
-    const double timeout = d.onLoopThread([&] {
-      double requested = -1;
-      d.loop().WaitForEvents([&](double t) { requested = t; });
-      return requested;
-    });
+    const std::optional<double> timeout = d.turnWithoutWaiting();
     if (!d.ran().empty()) {
       // A stalled machine let the task fall due before the turn began: it ran, nothing is
-      // pending, and the wait is the refresh rate.
-      EXPECT_EQ(timeout, 0.025) << c.name;
+      // pending, and the wait has no time-out.
+      EXPECT_EQ(timeout, std::nullopt) << c.name;
       continue;
     }
-    EXPECT_GE(timeout, c.min) << c.name;
-    EXPECT_LE(timeout, c.max) << c.name;
+    ASSERT_EQ(timeout.has_value(), c.min.has_value()) << c.name;
+    if (!timeout) continue;
+    EXPECT_GE(*timeout, *c.min) << c.name;
+    EXPECT_LE(*timeout, *c.max) << c.name;
   }
+}
+
+TEST(EventLoopTest, TaskAheadRunsOnceTheTimedWaitHasPassed) {
+  LoopDriver d;
+  d.loop().PostTask(taskNumber(4), engineNowPlus(30ms));
+  d.turn();  // the post's own empty event ends this wait
+  // Nothing wakes the loop any more: the wait's time-out alone must bring the task's turn.
+  const std::optional<double> timeout = d.turnWithoutWaiting();
+  ASSERT_TRUE(timeout.has_value()) << "a wait without time-out while a task is pending";
+  std::this_thread::sleep_for(std::chrono::duration<double>(*timeout));
+  d.turnWithoutWaiting();
+  EXPECT_EQ(d.ran(), std::vector<uint64_t>{4});
 }
 
 TEST(EventLoopTest, TaskPostedWhileTasksRunWaitsForTheNextTurn) {
@@ -182,7 +210,7 @@ TEST(EventLoopTest, TaskPostedWhileTasksRunWaitsForTheNextTurn) {
   d.turn();
   EXPECT_EQ(d.ran(), std::vector<uint64_t>{1});
   EXPECT_TRUE(d.wokenByEvent());  // the post during the run ended the wait
-  d.turn();
+  d.turnWithoutWaiting();
   EXPECT_EQ(d.ran(), (std::vector<uint64_t>{1, 2}));
 }
 
@@ -197,7 +225,7 @@ TEST(EventLoopTest, FailingTaskIsReportedAndTheRestStillRun) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "ferrowind: couldn't process task {0xabc 7}\n");
   EXPECT_EQ(d.ran(), (std::vector<uint64_t>{6, 7, 8}));
-  d.turn();
+  d.turnWithoutWaiting();
   EXPECT_EQ(d.ran().size(), 3u);  // not retried
 }
 
@@ -215,7 +243,8 @@ TEST(EventLoopTest, FarFutureTargetDoesNotWrapIntoThePast) {
   LoopDriver d;
   d.loop().PostTask(taskNumber(1), UINT64_MAX / 2);
   d.turn();
-  d.turn();
+  EXPECT_EQ(d.turnWithoutWaiting(),
+            std::chrono::duration<double>(EventLoop::longestTimedWait).count());
   EXPECT_TRUE(d.ran().empty());
 }
 
