@@ -45,10 +45,10 @@ internal::Expected<Image> decodePNG(const std::vector<uint8_t>& bytes) {
   }
   image.format = PNG_FORMAT_RGBA;
   Image out;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+  out.Width = image.width;
+  out.Height = image.height;
+  out.Pix.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.Pix.data(), 0, nullptr)) {
     std::string reason = image.message;
     png_image_free(&image);
     return internal::Fail("png: " + reason);

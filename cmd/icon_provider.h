@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "internal/errors/failure.h"
-#include "src/image.h"
+#include "src/pixel_buffer.h"
 
 namespace ferrowind::cmd {
 

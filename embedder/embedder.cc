@@ -53,7 +53,7 @@ internal::Expected<std::string> aotLibraryPath() {
 // non-zero size, but an empty message must still carry a pointer.
 const uint8_t emptyBlock[1] = {0};
 
-const uint8_t* blockOf(const internal::Bytes& bytes) {
+const uint8_t* blockOf(std::span<const uint8_t> bytes) {
   return bytes.empty() ? emptyBlock : bytes.data();
 }
 
@@ -148,17 +148,16 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
     commandLine.push_back("--aot-shared-library-name=" + *path);
   }
 
-  // Native copies: the strings own them, released on every way out of this function.
+  // The engine reads the texts only during the call: the strings already hold them
+  // NUL-terminated, so they are lent, not copied.
   std::vector<const char*> argv;
   argv.reserve(commandLine.size());
   for (const std::string& arg : commandLine) argv.push_back(arg.c_str());
-  const std::string assets = AssetsPath;
-  const std::string icu = IcuDataPath;
 
   FlutterProjectArgs args{};
   args.struct_size = sizeof(FlutterProjectArgs);
-  args.assets_path = assets.c_str();
-  args.icu_data_path = icu.c_str();
+  args.assets_path = AssetsPath.c_str();
+  args.icu_data_path = IcuDataPath.c_str();
   args.command_line_argc = static_cast<int>(argv.size());
   args.command_line_argv = argv.data();
   args.platform_message_callback = proxy_platform_message_callback;
@@ -201,12 +200,11 @@ Result FlutterEngine::SendWindowMetricsEvent(const WindowMetricsEvent& event) {
 
 Result FlutterEngine::UpdateSystemLocale(const std::string& language, const std::string& country,
                                          const std::string& script) {
-  const std::string languageCopy = language, countryCopy = country, scriptCopy = script;
   FlutterLocale locale{};
   locale.struct_size = sizeof(FlutterLocale);
-  locale.language_code = languageCopy.c_str();
-  locale.country_code = countryCopy.c_str();
-  locale.script_code = scriptCopy.c_str();
+  locale.language_code = language.c_str();
+  locale.country_code = country.c_str();
+  locale.script_code = script.c_str();
   locale.variant_code = nullptr;
   const FlutterLocale* locales[1] = {&locale};
   return ::FlutterEngineUpdateLocales(Engine, locales, 1);
@@ -215,24 +213,23 @@ Result FlutterEngine::UpdateSystemLocale(const std::string& language, const std:
 Result FlutterEngine::SendPlatformMessage(const PlatformMessage& message) {
   std::lock_guard<std::mutex> lock(sync);
   if (closed) return ResultEngineClosed;
-  const internal::Bytes bytes = message.Message;
-  const std::string channel = message.Channel;
+  // The engine copies what it keeps before returning, so the caller's message is lent as it
+  // is; nothing is copied under the lock.
   FlutterPlatformMessage m{};
   m.struct_size = sizeof(FlutterPlatformMessage);
-  m.channel = channel.c_str();
-  m.message = blockOf(bytes);
-  m.message_size = bytes.size();
+  m.channel = message.Channel.c_str();
+  m.message = blockOf(message.Message);
+  m.message_size = message.Message.size();
   m.response_handle =
       reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(message.ResponseHandle);
   return ::FlutterEngineSendPlatformMessage(Engine, &m);
 }
 
 Result FlutterEngine::SendPlatformMessageResponse(PlatformMessageResponseHandle handle,
-                                                  const internal::Bytes& reply) {
-  const internal::Bytes bytes = reply;
+                                                  std::span<const uint8_t> reply) {
   return ::FlutterEngineSendPlatformMessageResponse(
-      Engine, reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(handle), blockOf(bytes),
-      bytes.size());
+      Engine, reinterpret_cast<const FlutterPlatformMessageResponseHandle*>(handle), blockOf(reply),
+      reply.size());
 }
 
 Result FlutterEngine::RunTask(const FlutterTask& task) {

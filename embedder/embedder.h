@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ class FlutterEngine {
   Result SendPlatformMessage(const PlatformMessage& message);
   // Main thread; each handle is answered once.
   Result SendPlatformMessageResponse(PlatformMessageResponseHandle handle,
-                                     const internal::Bytes& reply);
+                                     std::span<const uint8_t> reply);
   // Main thread (the thread for which RunOnCurrentThread is true).
   Result RunTask(const FlutterTask& task);
 

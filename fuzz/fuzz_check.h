@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "internal/hex/hex.h"
 #include "plugin/channel_value.h"
 
 namespace ferrowind::fuzz {
@@ -78,14 +79,9 @@ inline std::string Show(const plugin::ChannelValue& value) {
 }
 
 inline std::string ShowBytes(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < bytes.size() && i < 200; ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 15];
-  }
-  if (bytes.size() > 200) out += "...";
-  return out;
+  constexpr size_t kShown = 200;
+  if (bytes.size() <= kShown) return internal::HexOf(bytes);
+  return internal::HexOf(bytes.first(kShown)) + "...";
 }
 
 inline bool StartsWith(std::string_view text, std::string_view prefix) {

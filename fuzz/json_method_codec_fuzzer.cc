@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "internal/utf8/utf8.h"
 #include "plugin/error.h"
 #include "plugin/json_method_codec.h"
 #include "plugin/json_text.h"
@@ -177,7 +178,7 @@ void CheckCodec(std::span<const uint8_t> input) {
 void CheckStringCodec(std::span<const uint8_t> input, std::string_view text) {
   const plugin::StringCodec codec;
   auto value = codec.DecodeMessage(input);
-  Require(value.has_value() == plugin::IsValidUtf8(text), "the string codec takes UTF-8 only");
+  Require(value.has_value() == ferrowind::internal::IsValidUtf8(text), "the string codec takes UTF-8 only");
   if (value) {
     auto bytes = codec.EncodeMessage(*value);
     Require(bytes.has_value() && std::equal(bytes->begin(), bytes->end(), input.begin(), input.end()),
@@ -188,7 +189,7 @@ void CheckStringCodec(std::span<const uint8_t> input, std::string_view text) {
   });
   if (literal_safe) {
     const std::string quoted = "\"" + std::string(text) + "\"";
-    Require(plugin::CheckJson(quoted).has_value() == plugin::IsValidUtf8(text),
+    Require(plugin::CheckJson(quoted).has_value() == ferrowind::internal::IsValidUtf8(text),
             "the UTF-8 checks of the string codec and the JSON reader agree",
             [&] { return Cut(text); });
   }

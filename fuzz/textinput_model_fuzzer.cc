@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "plugin/string_codec.h"
+#include "internal/utf8/utf8.h"
 #include "src/config.h"
 #include "src/key_bindings_mac.h"
 #include "src/textinput_model.h"
@@ -79,12 +79,12 @@ void CheckInvariants(const fw::textinputModel& model, const fw::TextInputEffects
             [&] { return std::to_string(static_cast<uint32_t>(c)); });
   }
   const std::string utf8 = fw::encodeUtf8(model.word());
-  Require(fw::decodeUtf8(utf8) == model.word(), "the text survives UTF-8");
-  Require(ferrowind::plugin::IsValidUtf8(model.getSelectedText().text),
+  Require(ferrowind::internal::DecodeUtf8(utf8) == model.word(), "the text survives UTF-8");
+  Require(ferrowind::internal::IsValidUtf8(model.getSelectedText().text),
           "the selected text is UTF-8");
   for (const fw::TextInputEffect& effect : effects) {
     if (effect.kind == fw::TextInputEffect::SetClipboard) {
-      Require(ferrowind::plugin::IsValidUtf8(effect.text), "clipboard text is UTF-8");
+      Require(ferrowind::internal::IsValidUtf8(effect.text), "clipboard text is UTF-8");
       Require(!effect.text.empty(), "an empty selection never reaches the clipboard");
     }
   }
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (in.byte() % 7) {
       case 0: {
         std::string text = in.text();
-        const size_t length = fw::decodeUtf8(text).size();
+        const size_t length = ferrowind::internal::DecodeUtf8(text).size();
         const int64_t base = in.index(length);
         const int64_t extent = in.index(length);
         const bool clamped = model.SetEditingState(text, base, extent);

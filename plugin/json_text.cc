@@ -4,9 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "internal/hex/hex.h"
+#include "internal/utf8/utf8.h"
 #include "plugin/error.h"
 #include "plugin/standard_message_codec.h"
-#include "plugin/string_codec.h"
 
 namespace ferrowind::plugin {
 namespace {
@@ -339,12 +340,11 @@ std::string FormatJsonNumber(double value) {
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      size_t n = Utf8SequenceLength(text, i);
+      size_t n = internal::Utf8SequenceLength(text, i);
       if (n == 0) {
         out += "\\ufffd";
         ++i;
@@ -379,8 +379,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
       default:
         if (c < 0x20) {
           out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
+          out += internal::HexOf(std::span<const uint8_t>(&c, 1));
         } else {
           out += static_cast<char>(c);
         }

@@ -1,10 +1,9 @@
-// StringCodec: a message that is one UTF-8 text, and the UTF-8 check the host's codecs share.
+// StringCodec: a message that is one UTF-8 text.
 //
 // The host always has a byte list for a message (possibly empty), so null encodes to the
 // empty byte list and the empty byte list decodes to the empty text.
 //
-// Thread safety: the codec has no state; any thread may use it at any time. The helpers
-// touch only their arguments.
+// Thread safety: the codec has no state; any thread may use it at any time.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +21,5 @@ class StringCodec final : public MessageCodec {
   Expected<ChannelValue> DecodeMessage(std::span<const uint8_t> message) const override;
   Expected<Bytes> EncodeMessage(const ChannelValue& message) const override;
 };
-
-// Length of the well-formed UTF-8 sequence that starts at text[at], or 0 when the bytes
-// there are not one (overlong forms, surrogates and code points above U+10FFFF included).
-size_t Utf8SequenceLength(std::string_view text, size_t at);
-
-bool IsValidUtf8(std::string_view text);
 
 }  // namespace ferrowind::plugin

@@ -84,7 +84,7 @@ void EventLoop::WaitForEvents(const EventWait& wait) {
 
   for (const FlutterTask& task : expired) {
     FlutterTask copy = task;
-    if (onExpiredTask(copy) != 0) {
+    if (onExpiredTask(copy) != kSuccess) {
       internal::logText(fmt::format("ferrowind: couldn't process task {{0x{:x} {}}}\n",
                                     reinterpret_cast<uintptr_t>(copy.runner), copy.task));
     }

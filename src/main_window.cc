@@ -83,13 +83,12 @@ internal::Expected<void> setWindowIcon(GLFWwindow* window, const IconProvider& p
   std::vector<GLFWimage> icons;
   for (Image& image : *images) {
     // A malformed image from a provider must not make GLFW read past its pixels.
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() / 4 / static_cast<size_t>(image.width) <
-            static_cast<size_t>(image.height)) {
+    if (!holdsPixels(image)) {
       return internal::Fail(
           "getting images from icon provider: image pixels do not match its size");
     }
-    icons.push_back(GLFWimage{image.width, image.height, image.pixels.data()});
+    icons.push_back(GLFWimage{static_cast<int>(image.Width), static_cast<int>(image.Height),
+                              image.Pix.data()});
   }
   if (!icons.empty()) glfwSetWindowIcon(window, static_cast<int>(icons.size()), icons.data());
   return {};

@@ -66,7 +66,7 @@ messenger::messenger(std::shared_ptr<embedder::FlutterEngine> engine, std::funct
 internal::Expected<void> messenger::Send(const std::string& channel,
                                          const internal::Bytes& message) {
   const embedder::PlatformMessage platformMessage{channel, message, 0};
-  if (engine->SendPlatformMessage(platformMessage) != 0)
+  if (engine->SendPlatformMessage(platformMessage) != kSuccess)
     return internal::Fail("failed to send message");
   return {};
 }
@@ -95,7 +95,7 @@ internal::Expected<internal::Bytes> messenger::SendWithReply(const std::string& 
   } releaser{engine.get(), *handle};
 
   const embedder::PlatformMessage platformMessage{channel, message, *handle};
-  if (engine->SendPlatformMessage(platformMessage) != 0)
+  if (engine->SendPlatformMessage(platformMessage) != kSuccess)
     return internal::Fail("failed to send message");
 
   std::unique_lock lock(slot->mu);

@@ -128,13 +128,6 @@ void sendPointerEvent(GLFWwindow* window, int32_t phase, double x, double y) {
   sendAll(window, pointerEvents(*manager, phase, x, y));
 }
 
-void sendPointerEventButton(GLFWwindow* window, int32_t phase) {
-  windowManager* manager = mainWindowManager();
-  if (manager == nullptr) return;
-  const CursorPosition p = cursorPosition(window);
-  sendAll(window, {pointerEventAt(*manager, phase, p.X, p.Y)});
-}
-
 void sendPointerEventScroll(GLFWwindow* window, double deltaX, double deltaY) {
   windowManager* manager = mainWindowManager();
   if (manager == nullptr) return;

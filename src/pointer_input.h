@@ -59,7 +59,6 @@ PointerEvents buttonPhaseEvents(windowManager& manager, int action, int64_t bit,
 // GLFW adapters over the state machine on the process-wide window manager; each does nothing
 // before startWindowManager has made it. Main thread.
 void sendPointerEvent(GLFWwindow* window, int32_t phase, double x, double y);
-void sendPointerEventButton(GLFWwindow* window, int32_t phase);
 void sendPointerEventScroll(GLFWwindow* window, double deltaX, double deltaY);
 void glfwCursorEnterCallback(GLFWwindow* window, int entered);
 void glfwCursorPosCallback(GLFWwindow* window, double x, double y);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "internal/utf8/utf8.h"
+
 namespace ferrowind {
 namespace {
 
@@ -37,28 +39,6 @@ size_t indexEndForwardWord(std::u32string_view text, size_t i) {
   return i;
 }
 
-std::u32string decodeUtf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const size_t length = text.size();
-  size_t i = 0;
-  while (i < length) {
-    const size_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) {
-      // One replacement per byte that does not begin a well-formed sequence; the bytes after
-      // it are read afresh.
-      out.push_back(replacementCharacter);
-      i = start + 1;
-    } else {
-      out.push_back(static_cast<char32_t>(c));
-    }
-  }
-  return out;
-}
-
 std::string encodeUtf8(std::u32string_view codePoints) {
   std::string out(codePoints.size() * 4, '\0');
   size_t at = 0;
@@ -76,7 +56,7 @@ char32_t simpleUpperCase(char32_t c) {
 }
 
 bool textinputModel::SetEditingState(std::string_view text, int64_t base, int64_t extent) {
-  word_ = decodeUtf8(text);
+  word_ = internal::DecodeUtf8(text);
   selectionBase_ = clampIndex(base, word_.size());
   selectionExtent_ = clampIndex(extent, word_.size());
   return static_cast<int64_t>(selectionBase_) != base ||
@@ -200,7 +180,7 @@ TextInputEffects textinputModel::Apply(EditCommand command, const ClipboardReade
       }
       break;
     case EditCommand::Paste:
-      addChar(decodeUtf8(clipboard ? clipboard() : std::string()), sent);
+      addChar(internal::DecodeUtf8(clipboard ? clipboard() : std::string()), sent);
       break;
   }
   sent.push_back({TextInputEffect::UpdateEditingState, {}});

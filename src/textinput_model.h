@@ -62,9 +62,6 @@ size_t indexStartLeadingWord(std::u32string_view text, size_t i);
 // End of the word after index i: right over white space, then over the rest.
 size_t indexEndForwardWord(std::u32string_view text, size_t i);
 
-// The text's code points; every byte that does not begin a well-formed sequence becomes
-// U+FFFD.
-std::u32string decodeUtf8(std::string_view text);
 // UTF-8 of the code points; a value that is not a Unicode scalar value becomes U+FFFD.
 std::string encodeUtf8(std::u32string_view codePoints);
 // The simple (one-to-one) Unicode upper-case mapping; c itself when it has none.

@@ -61,14 +61,8 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
                                      : std::pair<bool, std::shared_ptr<const PixelBuffer>>{};
   if (!ok || !buffer || buffer->Pix.empty()) return std::nullopt;
 
-  // OpenGL sizes are 32-bit, and a buffer shorter than its stated size would make OpenGL
-  // read past its end.
-  constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
   const int64_t w = buffer->Width, h = buffer->Height;
-  bool sizeOk = w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
-                static_cast<uint64_t>(buffer->Pix.size() / 4 / static_cast<uint64_t>(w)) >=
-                    static_cast<uint64_t>(h);
-  if (!sizeOk) {
+  if (!holdsPixels(*buffer)) {
     internal::logLine("ferrowind: texture ID " + std::to_string(id) + ": pixel buffer of " +
                       std::to_string(buffer->Pix.size()) + " bytes does not hold " +
                       std::to_string(w) + " x " + std::to_string(h) +
@@ -108,9 +102,9 @@ internal::Expected<int64_t> TextureRegistry::NewTexture(ExternalTextureHanlderFu
     id = ++texture;
   }
   setTextureHandler(id, std::move(handle));
-  embedder::Result result = 0;
+  embedder::Result result = kSuccess;
   onMainThread([&] { result = engine->RegisterExternalTexture(id); });
-  if (result != 0) {
+  if (result != kSuccess) {
     std::unique_lock lock(channelsLock);
     channels.erase(id);
     return internal::Fail("failed to register texture " + std::to_string(id) +
@@ -121,9 +115,9 @@ internal::Expected<int64_t> TextureRegistry::NewTexture(ExternalTextureHanlderFu
 
 internal::Expected<void> TextureRegistry::MarkTextureFrameAvailable(int64_t id) {
   if (engine == nullptr) return internal::Fail("texture registry has no engine");
-  embedder::Result result = 0;
+  embedder::Result result = kSuccess;
   onMainThread([&] { result = engine->MarkExternalTextureFrameAvailable(id); });
-  if (result != 0) {
+  if (result != kSuccess) {
     return internal::Fail("failed to mark texture " + std::to_string(id) +
                           " frame available: engine result code " + std::to_string(result));
   }
@@ -141,7 +135,7 @@ internal::Expected<void> TextureRegistry::UnregisterTexture(int64_t id) {
   }
   if (!record)
     return internal::Fail("no texture handler found for Texture ID: " + std::to_string(id));
-  embedder::Result result = 0;
+  embedder::Result result = kSuccess;
   onMainThread([&] {
     if (engine != nullptr) result = engine->UnregisterExternalTexture(id);
     // The texture is only ever touched on the main thread, so it is deleted there too.
@@ -151,7 +145,7 @@ internal::Expected<void> TextureRegistry::UnregisterTexture(int64_t id) {
       record->texture = 0;
     }
   });
-  if (result != 0) {
+  if (result != kSuccess) {
     return internal::Fail("failed to unregister texture " + std::to_string(id) +
                           ": engine result code " + std::to_string(result));
   }

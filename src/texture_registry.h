@@ -28,18 +28,11 @@
 #include "internal/errors/failure.h"
 #include "internal/opengl/opengl.h"
 #include "internal/tasker/tasker.h"
+#include "src/pixel_buffer.h"
 
 struct GLFWwindow;
 
 namespace ferrowind {
-
-// RGBA pixels, four bytes per pixel (red, green, blue, alpha), Width pixels per row, rows
-// one after another with no padding. Pix must hold at least Width x Height x 4 bytes.
-struct PixelBuffer {
-  std::vector<uint8_t> Pix;
-  int64_t Width = 0;
-  int64_t Height = 0;
-};
 
 // Produces the current frame for the engine's width and height (it may answer another
 // size). {false, _} or a null or empty buffer means "no frame". Runs on the thread of the

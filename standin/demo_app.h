@@ -5,7 +5,8 @@
 //   "flutter/platform"   names the window ("SystemChrome.setApplicationSwitcherDescription")
 //   "flutter/textinput"  attaches a text field ("TextInput.setClient",
 //                        "TextInput.setEditingState") and draws the text and caret that
-//                        "TextInputClient.updateEditingState" reports back
+//                        "TextInputClient.updateEditingState" reports back, and the last
+//                        action of "TextInputClient.performAction"
 //   "plugins.flutter.io/shared_preferences"
 //                        keeps a click counter ("getAll" at start, "setInt" per click) under
 //                        the key "flutter.clicks", so the count survives a restart

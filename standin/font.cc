@@ -10,46 +10,9 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "internal/utf8/utf8.h"
+
 namespace ferrowind::standin {
-namespace {
-
-// The code points of UTF-8 text; each byte that does not begin a well-formed sequence
-// (overlong, surrogate, past U+10FFFF, cut short) becomes one U+FFFD.
-std::u32string CodePoints(std::string_view text) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    size_t more;  // continuation bytes that must follow
-    char32_t cp;
-    if (c < 0x80) {
-      more = 0, cp = c;
-    } else if (c >= 0xc2 && c <= 0xdf) {
-      more = 1, cp = c & 0x1f;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      more = 2, cp = c & 0x0f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      more = 3, cp = c & 0x07;
-    } else {
-      out.push_back(U'\ufffd');
-      ++i;
-      continue;
-    }
-    bool ok = i + more < text.size();
-    for (size_t k = 1; ok && k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      ok = (b & 0xc0) == 0x80;
-      cp = (cp << 6) | (b & 0x3f);
-    }
-    ok = ok && !(more == 2 && cp < 0x800) && !(more == 3 && cp < 0x10000) && cp <= 0x10ffff &&
-         !(cp >= 0xd800 && cp <= 0xdfff);
-    out.push_back(ok ? cp : U'\ufffd');
-    i += ok ? more + 1 : 1;
-  }
-  return out;
-}
-
-}  // namespace
 
 struct Font::Info {
   stbtt_fontinfo font;
@@ -86,7 +49,7 @@ int Font::LineHeight(float pixel_height) const {
 }
 
 int Font::Measure(std::string_view utf8, float pixel_height) const {
-  const std::u32string text = CodePoints(utf8);
+  const std::u32string text = internal::DecodeUtf8(utf8);
   const float scale = stbtt_ScaleForPixelHeight(&info_->font, pixel_height);
   float x = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -102,7 +65,7 @@ int Font::Measure(std::string_view utf8, float pixel_height) const {
 }
 
 Image Font::Render(std::string_view utf8, float pixel_height, Rgb ink, Rgb paper) const {
-  const std::u32string text = CodePoints(utf8);
+  const std::u32string text = internal::DecodeUtf8(utf8);
   const float scale = stbtt_ScaleForPixelHeight(&info_->font, pixel_height);
   const int width = std::max(1, Measure(utf8, pixel_height));
   const int height = std::max(1, LineHeight(pixel_height));

@@ -3,13 +3,11 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "plugin/string_codec.h"
-#include "standin/typed_notation.h"
-
-#if FERROWIND_STANDIN_HAVE_CODECS
+#include "internal/hex/hex.h"
+#include "internal/utf8/utf8.h"
 #include "plugin/standard_message_codec.h"
 #include "plugin/standard_method_codec.h"
-#endif
+#include "standin/typed_notation.h"
 
 namespace ferrowind::standin {
 namespace {
@@ -64,17 +62,11 @@ Expected<Bytes> StandardValue(std::string_view notation, bool as_method, std::st
     if (!parsed) return internal::Wrapped("bad typed notation", parsed.error());
     value = std::move(*parsed);
   }
-#if FERROWIND_STANDIN_HAVE_CODECS
   if (as_method) {
     return plugin::StandardMethodCodec().EncodeMethodCall(
         plugin::MethodCall{std::move(method), std::move(value)});
   }
   return plugin::StandardMessageCodec().EncodeMessage(value);
-#else
-  (void)as_method;
-  (void)method;
-  return Fail("this build has no standard codec");
-#endif
 }
 
 }  // namespace
@@ -88,7 +80,7 @@ Expected<Bytes> ParsePayload(std::string_view payload) {
   std::string_view form = payload.substr(0, colon);
   std::string_view body = payload.substr(colon + 1);
   if (form == "hex") {
-    auto bytes = ParseHex(Trim(body));
+    auto bytes = internal::ParseHex(Trim(body));
     if (!bytes) return internal::Wrapped("bad hex payload", bytes.error());
     return bytes;
   }
@@ -97,7 +89,7 @@ Expected<Bytes> ParsePayload(std::string_view payload) {
     auto [method, args] = MethodAndRest(body);
     if (method.empty()) return Fail("jsonmethod needs a method name");
     // JSON text is UTF-8: a name that is not cannot be written into the call.
-    if (!plugin::IsValidUtf8(method)) return Fail("jsonmethod method name is not valid UTF-8");
+    if (!internal::IsValidUtf8(method)) return Fail("jsonmethod method name is not valid UTF-8");
     if (args.empty()) args = "null";
     if (nlohmann::json::parse(args, nullptr, false).is_discarded()) {
       return Fail("jsonmethod arguments are not JSON: " + std::string(args));

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "internal/hex/hex.h"
+#include "internal/utf8/utf8.h"
 #include "standin/engine_clock.h"
 
 namespace ferrowind::standin {
@@ -45,55 +47,9 @@ void Transcript::Seal() {
   sealed_ = true;
 }
 
-std::string HexOf(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
-}
-
-bool IsValidUtf8(std::span<const uint8_t> s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n;
-    uint32_t cp;
-    if (c >= 0xc2 && c <= 0xdf) {
-      n = 1;
-      cp = c & 0x1f;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      n = 2;
-      cp = c & 0x0f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    for (size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size() || (s[i + k] & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3f);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10ffff ||
-        (cp >= 0xd800 && cp <= 0xdfff)) {
-      return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 void AddPayload(nlohmann::ordered_json& obj, std::span<const uint8_t> bytes) {
-  obj["hex"] = HexOf(bytes);
-  if (IsValidUtf8(bytes)) obj["text"] = std::string(bytes.begin(), bytes.end());
+  obj["hex"] = internal::HexOf(bytes);
+  if (internal::IsValidUtf8(bytes)) obj["text"] = std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace ferrowind::standin

@@ -48,10 +48,4 @@ class Transcript {
 // Adds "hex" (lower case) and, when the bytes are valid UTF-8, "text" to `obj`.
 void AddPayload(nlohmann::ordered_json& obj, std::span<const uint8_t> bytes);
 
-// True when `bytes` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
-bool IsValidUtf8(std::span<const uint8_t> bytes);
-
-// Lower-case hexadecimal text of `bytes`.
-std::string HexOf(std::span<const uint8_t> bytes);
-
 }  // namespace ferrowind::standin

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "internal/hex/hex.h"
+
 namespace ferrowind::standin {
 namespace {
 
@@ -92,7 +94,7 @@ Expected<ChannelValue> Explicit(const std::string& kind, const Json& v) {
   }
   if (kind == "$bytes") {
     if (!v.is_string()) return Fail("$bytes needs hexadecimal text, got " + Short(v));
-    auto bytes = ParseHex(v.get<std::string>());
+    auto bytes = internal::ParseHex(v.get<std::string>());
     if (!bytes) return internal::Wrapped("$bytes", bytes.error());
     return ChannelValue(std::move(*bytes));
   }
@@ -164,29 +166,6 @@ Expected<ChannelValue> Convert(const Json& j) {
 }
 
 }  // namespace
-
-Expected<internal::Bytes> ParseHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) {
-    return Fail("odd number of hexadecimal digits in \"" + std::string(hex) + "\"");
-  }
-  internal::Bytes out;
-  out.reserve(hex.size() / 2);
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int hi = digit(hex[i]);
-    int lo = digit(hex[i + 1]);
-    if (hi < 0 || lo < 0) {
-      return Fail("not a hexadecimal digit in \"" + std::string(hex) + "\"");
-    }
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-  }
-  return out;
-}
 
 Expected<ChannelValue> ParseTypedNotation(std::string_view text) {
   // Conversion and error texts recurse once per level, so a deep document is refused before

@@ -26,7 +26,4 @@ inline constexpr int kMaxNotationDepth = 1024;
 // "$int32 needs an integer in the 32-bit range, got 4294967296".
 internal::Expected<plugin::ChannelValue> ParseTypedNotation(std::string_view text);
 
-// Hexadecimal text (either case, even length) to bytes.
-internal::Expected<internal::Bytes> ParseHex(std::string_view hex);
-
 }  // namespace ferrowind::standin

@@ -2,7 +2,7 @@
 // clock (earliest FireTime at the top), with the lock that guards it.
 //
 // Thread safety: the container and heap operations do not lock; callers hold the queue's
-// own lock (Lock/Unlock, or std::lock_guard over it) around every one of them, and for
+// own lock (lock/unlock, normally through std::lock_guard) around every one of them, and for
 // nothing else.
 #pragma once
 
@@ -40,11 +40,9 @@ class PriorityQueue {
   // The item at the top of the heap (the earliest); the heap must not be empty.
   const Item& Top() const { return *queue.front(); }
 
-  void Lock() { mu.lock(); }
-  void Unlock() { mu.unlock(); }
-  // BasicLockable, so that std::lock_guard works over the queue.
-  void lock() { Lock(); }
-  void unlock() { Unlock(); }
+  // The queue's own lock, as a standard lockable so that std::lock_guard holds it.
+  void lock() { mu.lock(); }
+  void unlock() { mu.unlock(); }
 
  private:
   std::mutex mu;                             // guards queue

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "internal/bytes.h"
+#include "internal/hex/hex.h"
 #include "tests/channels/engine_driver.h"
 
 namespace ferrowind::channels_test {
@@ -61,23 +62,8 @@ class StdoutCapture {
 
 inline internal::Bytes BytesOf(const std::string& text) { return internal::Bytes(text.begin(), text.end()); }
 
-inline internal::Bytes FromHex(const std::string& hex) {
-  internal::Bytes out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
-
-inline std::string HexOf(const internal::Bytes& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
+inline internal::Bytes FromHex(const std::string& hex) { return internal::ParseHex(hex).value(); }
+using internal::HexOf;
 
 // The host kept every rule the stand-in checks.
 inline void ExpectNoViolations(const EngineDriver& driver) {

@@ -52,9 +52,9 @@ TEST_F(IconBeside, DecodesRGBA) {
   auto images = iconBeside(exe);
   ASSERT_TRUE(images.has_value()) << images.error().text();
   ASSERT_EQ(images->size(), 1u);
-  EXPECT_EQ((*images)[0].width, 2);
-  EXPECT_EQ((*images)[0].height, 2);
-  EXPECT_EQ((*images)[0].pixels, pixels);
+  EXPECT_EQ((*images)[0].Width, 2);
+  EXPECT_EQ((*images)[0].Height, 2);
+  EXPECT_EQ((*images)[0].Pix, pixels);
 }
 
 TEST_F(IconBeside, MissingFile) {

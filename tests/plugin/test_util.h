@@ -1,45 +1,36 @@
-// Helpers shared by the codec tests: hex notation for expected bytes.
+// Helpers shared by the codec tests: hex notation for expected bytes, with a space between
+// bytes for readability.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "internal/hex/hex.h"
+
 namespace ferrowind::plugin::testing {
 
-// "03 05 00" -> {3, 5, 0}; white space between bytes is ignored.
+// "03 05 00" -> {3, 5, 0}; white space between bytes is ignored. A typo in a test's bytes
+// throws, which fails the test that wrote it.
 inline std::vector<uint8_t> Hex(std::string_view text) {
-  std::vector<uint8_t> out;
-  int high = -1;
+  std::string digits;
   for (char c : text) {
-    int d;
-    if (c >= '0' && c <= '9') {
-      d = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      d = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      d = c - 'A' + 10;
-    } else {
-      continue;
-    }
-    if (high < 0) {
-      high = d;
-    } else {
-      out.push_back(static_cast<uint8_t>(high * 16 + d));
-      high = -1;
-    }
+    if (c != ' ' && c != '\n' && c != '\t') digits += c;
   }
-  return out;
+  auto bytes = internal::ParseHex(digits);
+  if (!bytes) throw std::invalid_argument("test bytes: " + bytes.error().text());
+  return *bytes;
 }
 
+// {3, 5, 0} -> "03 05 00".
 inline std::string ToHex(const std::vector<uint8_t>& bytes) {
-  static const char* kDigits = "0123456789abcdef";
+  const std::string digits = internal::HexOf(bytes);
   std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  for (size_t i = 0; i < digits.size(); i += 2) {
     if (i) out += ' ';
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 15];
+    out.append(digits, i, 2);
   }
   return out;
 }

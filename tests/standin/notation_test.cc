@@ -2,6 +2,7 @@
 // malformed scenario gets before anything runs.
 #include <gtest/gtest.h>
 
+#include "internal/hex/hex.h"
 #include "standin/scenario.h"
 #include "standin/transcript.h"
 #include "standin/typed_notation.h"
@@ -21,7 +22,7 @@ class PayloadBytesTest : public ::testing::TestWithParam<PayloadCase> {};
 TEST_P(PayloadBytesTest, EncodesTheStandardWireForm) {
   auto bytes = ParsePayload(GetParam().payload);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().text();
-  EXPECT_EQ(HexOf(*bytes), GetParam().hex);
+  EXPECT_EQ(internal::HexOf(*bytes), GetParam().hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,8 +166,8 @@ TEST(TranscriptPayloadTest, TextOnlyForValidUtf8) {
   for (const auto& c : cases) {
     nlohmann::ordered_json obj;
     AddPayload(obj, c.bytes);
-    EXPECT_EQ(obj["hex"], HexOf(c.bytes));
-    EXPECT_EQ(obj.contains("text"), c.text) << HexOf(c.bytes);
+    EXPECT_EQ(obj["hex"], internal::HexOf(c.bytes));
+    EXPECT_EQ(obj.contains("text"), c.text) << internal::HexOf(c.bytes);
   }
 }
 
