@@ -8,22 +8,15 @@
 // transcript and `Stop` from the test thread. `Messenger()` may be used from any thread.
 #pragma once
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,34 +25,13 @@
 #include "src/event_loop.h"
 #include "src/main_loop.h"
 #include "src/messenger.h"
+#include "tests/support/temp_bundle.h"
 
 namespace ferrowind::channels_test {
 
-// A fresh directory under the system's temporary directory.
-inline std::filesystem::path MakeTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ferrowind-channels-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Polls `done` every millisecond until it is true or `limit` has passed; returns its last
-// value. The limit only bounds a failing test, it measures nothing.
-inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testsupport::MakeTempDir;
+using testsupport::ReadFile;
+using testsupport::WaitUntil;
 
 class EngineDriver {
  public:
@@ -67,13 +39,10 @@ class EngineDriver {
   // wakes the loop at once (as the host's wake-up does); without it a queued reply waits for
   // the loop's next turn, which only another engine task or a stop brings.
   explicit EngineDriver(const std::string& scenario, bool wakeOnReply = true)
-      : dir(MakeTempDir()), engine(embedder::NewFlutterEngine()) {
+      : scenario(scenario), engine(embedder::NewFlutterEngine()) {
     box = engine.get();
-    std::filesystem::create_directory(dir / "flutter_assets");
-    std::ofstream(dir / "icudtl.dat") << "icu";
-    std::ofstream(dir / "scenario.txt") << scenario;
-    engine->AssetsPath = (dir / "flutter_assets").string();
-    engine->IcuDataPath = (dir / "icudtl.dat").string();
+    engine->AssetsPath = bundle.assets();
+    engine->IcuDataPath = bundle.icu();
     engine->GLMakeCurrent = engine->GLClearCurrent = engine->GLPresent = [] { return true; };
     engine->GLMakeResourceCurrent = [] { return false; };
     engine->GLFboCallback = [] { return 0; };
@@ -90,10 +59,7 @@ class EngineDriver {
     messenger_ = newMessenger(engine, std::move(wake));
   }
 
-  ~EngineDriver() {
-    Stop();
-    std::filesystem::remove_all(dir);
-  }
+  ~EngineDriver() { Stop(); }
 
   EngineDriver(const EngineDriver&) = delete;
   EngineDriver& operator=(const EngineDriver&) = delete;
@@ -102,8 +68,7 @@ class EngineDriver {
 
   // Starts the loop thread, which starts the engine. Returns the engine's result.
   embedder::Result Start() {
-    ::setenv("STANDIN_ENGINE_SCENARIO", (dir / "scenario.txt").c_str(), 1);
-    ::setenv("STANDIN_ENGINE_TRANSCRIPT", transcriptPath().c_str(), 1);
+    bundle.exportEnvironment(scenario);
     std::promise<embedder::Result> started;
     auto result = started.get_future();
     loop = std::thread([this, started = std::move(started)]() mutable { runLoop(started); });
@@ -126,18 +91,11 @@ class EngineDriver {
     return state->loopThreadId;
   }
 
-  std::filesystem::path transcriptPath() const { return dir / "transcript.jsonl"; }
+  std::filesystem::path transcriptPath() const { return bundle.transcript(); }
 
   // Every complete transcript event, optionally only those named `kind`.
   std::vector<nlohmann::json> Events(const std::string& kind = "") const {
-    std::vector<nlohmann::json> out;
-    std::istringstream lines(ReadFile(transcriptPath()));
-    for (std::string line; std::getline(lines, line);) {
-      auto event = nlohmann::json::parse(line, nullptr, false);
-      if (event.is_discarded()) continue;
-      if (kind.empty() || event.value("event", "") == kind) out.push_back(std::move(event));
-    }
-    return out;
+    return bundle.events(kind);
   }
 
   // The reply event of scenario send `seq`, or null.
@@ -188,7 +146,8 @@ class EngineDriver {
     engine->Shutdown();
   }
 
-  const std::filesystem::path dir;
+  const testsupport::TempBundle bundle;
+  const std::string scenario;
   std::shared_ptr<embedder::FlutterEngine> engine;
   embedder::FlutterEngine* box = nullptr;  // the engine-pointer box; set before Run
   std::shared_ptr<ferrowind::messenger> messenger_;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/embedder/harness.h"
+#include "tests/support/temp_bundle.h"
 
 namespace ferrowind::embedder {
 namespace {
 
-using testing::TempBundle;
+using testsupport::TempBundle;
 
 struct ProbeRun {
   int exitStatus = -1;
@@ -62,7 +62,7 @@ class AotTest : public ::testing::Test {
   std::string library() const { return (bundle.dir / "bin" / "libapp.so").string(); }
   void writeLibrary() const { std::ofstream(library()) << "elf"; }
   std::vector<std::string> argvOfRun() const {
-    auto runs = bundle.records("run");
+    auto runs = bundle.events("run");
     return runs.empty() ? std::vector<std::string>{} : runs.at(0)["argv"].get<std::vector<std::string>>();
   }
   TempBundle bundle;
@@ -81,7 +81,7 @@ TEST_F(AotTest, MissingLibraryEndsTheProcessWithStatusOne) {
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.out, "Failed to find AOT snapshot file in " + library() + ": stat " + library() +
                          ": No such file or directory");
-  EXPECT_TRUE(bundle.records("run").empty());  // the engine was never started
+  EXPECT_TRUE(bundle.events("run").empty());  // the engine was never started
 }
 
 TEST_F(AotTest, PresentButUnreadableLibraryStillStarts) {

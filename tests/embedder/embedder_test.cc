@@ -8,23 +8,20 @@
 #include <thread>
 #include <vector>
 
-#include "tests/embedder/harness.h"
+#include "tests/support/temp_bundle.h"
 
 namespace ferrowind::embedder {
 namespace {
 
 using nlohmann::json;
-using testing::TempBundle;
+using testsupport::TempBundle;
 
 // A host without a window: plain callbacks, the engine's tasks queued and run on the test
 // thread, incoming platform messages recorded.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("STANDIN_ENGINE_TRANSCRIPT", bundle.transcript().c_str(), 1);
-    setenv("STANDIN_ENGINE_SCENARIO", bundle.writeScenario("").c_str(), 1);
-    unsetenv("STANDIN_ENGINE_RUN_RESULT");
-    unsetenv("STANDIN_ENGINE_AOT");
+    bundle.exportEnvironment("");
     engine = newHostRecord();
     box = engine.get();
   }
@@ -55,7 +52,7 @@ class EngineTest : public ::testing::Test {
 
   void TearDown() override {
     if (engine->Engine != nullptr && !shutDown) engine->Shutdown();
-    for (auto& r : bundle.records("violation")) {
+    for (auto& r : bundle.events("violation")) {
       if (!expectedViolation.empty() && r["rule"] == expectedViolation) continue;
       ADD_FAILURE() << "engine rule broken: " << r.dump();
     }
@@ -113,7 +110,7 @@ TEST_F(EngineTest, CommandLineDropsOnlyLeadingEmptyArguments) {
     FlutterEngine* b = e.get();
     ASSERT_EQ(e->Run(&b, c.vm), 0);
     ASSERT_EQ(e->Shutdown(), 0);
-    auto runs = bundle.records("run");
+    auto runs = bundle.events("run");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]["argv"].get<std::vector<std::string>>(), c.argv);
     EXPECT_EQ(runs[0]["assets_path"], bundle.assets());
@@ -152,7 +149,7 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   ASSERT_EQ(engine->SendPlatformMessage({"test/empty", {}, 0}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/bytes", {0x0a, 0xff}, 0}), 0);
 
-  auto pointer = bundle.records("pointer");
+  auto pointer = bundle.events("pointer");
   ASSERT_EQ(pointer.size(), 1u);
   EXPECT_EQ(pointer[0]["phase"], 2);
   EXPECT_EQ(pointer[0]["x"], 1.5);
@@ -168,13 +165,13 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   EXPECT_GE(ts, before);  // the engine clock read during the call
   EXPECT_LE(ts, after);
 
-  EXPECT_EQ(bundle.records("window_metrics").at(0),
-            json({{"event", "window_metrics"}, {"t_ns", bundle.records("window_metrics").at(0)["t_ns"]},
+  EXPECT_EQ(bundle.events("window_metrics").at(0),
+            json({{"event", "window_metrics"}, {"t_ns", bundle.events("window_metrics").at(0)["t_ns"]},
                   {"width", 800}, {"height", 600}, {"pixel_ratio", 2.0}, {"struct_size", 32}}));
-  EXPECT_EQ(bundle.records("locales").at(0)["locales"],
+  EXPECT_EQ(bundle.events("locales").at(0)["locales"],
             json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null}])"));
 
-  auto messages = bundle.records("message");
+  auto messages = bundle.events("message");
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0]["channel"], "test/empty");
   EXPECT_EQ(messages[0]["hex"], "");
@@ -216,7 +213,7 @@ TEST_F(EngineTest, MessagesFromTheApplicationReachPlatfromMessage) {
   EXPECT_EQ(incoming[1]->Message, (internal::Bytes{'h', 'i'}));
   ASSERT_TRUE(incoming[1]->ExpectsResponse());
   ASSERT_EQ(engine->SendPlatformMessageResponse(incoming[1]->ResponseHandle, {}), 0);
-  auto replies = bundle.records("reply");
+  auto replies = bundle.events("reply");
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0]["seq"], 1);
   EXPECT_EQ(replies[0]["hex"], "");
@@ -238,7 +235,7 @@ TEST_F(EngineTest, MessagesAndReplyHandlesAfterShutdownNeverReachTheEngine) {
   ::testing::internal::CaptureStdout();
   engine->ReleasePlatformMessageResponseHandle(*early);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(bundle.records("message").empty());
+  EXPECT_TRUE(bundle.events("message").empty());
 }
 
 TEST_F(EngineTest, FailedHandleReleaseIsPrintedWithoutLineEnd) {

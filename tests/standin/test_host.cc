@@ -1,36 +1,13 @@
 #include "tests/standin/test_host.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace ferrowind::standin::testing {
 
 std::vector<uint8_t> B(std::string_view text) { return {text.begin(), text.end()}; }
 
-TestHost::TestHost(std::optional<std::string> scenario) {
-  char tmpl[] = "/tmp/standin_test_XXXXXX";
-  dir_ = mkdtemp(tmpl);
-  assets_ = dir_ + "/flutter_assets";
-  icu_ = dir_ + "/icudtl.dat";
-  std::filesystem::create_directory(assets_);
-  std::ofstream(icu_) << "icu";
-  setenv("STANDIN_ENGINE_TRANSCRIPT", (dir_ + "/transcript.jsonl").c_str(), 1);
-  if (scenario) {
-    std::ofstream(dir_ + "/scenario.txt") << *scenario;
-    setenv("STANDIN_ENGINE_SCENARIO", (dir_ + "/scenario.txt").c_str(), 1);
-  } else {
-    unsetenv("STANDIN_ENGINE_SCENARIO");
-  }
-  unsetenv("STANDIN_ENGINE_RUN_RESULT");
-  unsetenv("STANDIN_ENGINE_AOT");
-}
+TestHost::TestHost(std::optional<std::string> scenario) { bundle_.exportEnvironment(scenario); }
 
 TestHost::~TestHost() {
   if (engine_ != nullptr && !shut_down_) FlutterEngineShutdown(engine_);
-  std::filesystem::remove_all(dir_);
 }
 
 FlutterEngineResult TestHost::Run(
@@ -108,28 +85,13 @@ FlutterEngineResult TestHost::Shutdown() {
   return FlutterEngineShutdown(engine_);
 }
 
-std::vector<nlohmann::json> TestHost::Events() const {
-  std::ifstream in(dir_ + "/transcript.jsonl");
-  std::vector<nlohmann::json> out;
-  std::string line;
-  while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
-  return out;
-}
+std::vector<nlohmann::json> TestHost::Events() const { return bundle_.events(); }
 
 std::vector<nlohmann::json> TestHost::EventsNamed(const std::string& name) const {
-  std::vector<nlohmann::json> out;
-  for (auto& e : Events()) {
-    if (e["event"] == name) out.push_back(e);
-  }
-  return out;
+  return bundle_.events(name);
 }
 
-bool TestHost::HasViolation(const std::string& rule) const {
-  for (auto& e : EventsNamed("violation")) {
-    if (e["rule"] == rule) return true;
-  }
-  return false;
-}
+bool TestHost::HasViolation(const std::string& rule) const { return bundle_.hasViolation(rule); }
 
 std::vector<TestHost::Received> TestHost::received() {
   std::lock_guard<std::mutex> lock(mu_);

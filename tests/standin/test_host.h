@@ -1,7 +1,7 @@
 // TestHost: a minimal host for driving the stand-in engine through its C API in unit tests.
 //
-// It owns a private directory with the assets directory, the ICU data file, the scenario
-// and the transcript; its OpenGL callbacks answer true (or what a test sets); posted tasks go
+// It runs the engine in a temporary bundle (assets directory, ICU data file, scenario and
+// transcript); its OpenGL callbacks answer true (or what a test sets); posted tasks go
 // into a queue that Pump runs on the test's thread, which is the host's platform thread.
 //
 // Thread safety: construct, Run, Pump and Shutdown on the test's thread. The engine may call
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "embedder/embedder_api.h"
+#include "tests/support/temp_bundle.h"
 
 namespace ferrowind::standin::testing {
 
@@ -66,7 +67,7 @@ class TestHost {
   std::optional<std::vector<uint8_t>> auto_reply;
   std::atomic<bool> present_result{true};
   std::atomic<bool> texture_result{false};
-  const std::string& dir() const { return dir_; }
+  std::string dir() const { return bundle_.dir.string(); }
 
  private:
   static bool MakeCurrent(void* ud);
@@ -80,9 +81,9 @@ class TestHost {
   static void PostTask(FlutterTask task, uint64_t target, void* ud);
   static void OnMessage(const FlutterPlatformMessage* message, void* ud);
 
-  std::string dir_;
-  std::string assets_;
-  std::string icu_;
+  const testsupport::TempBundle bundle_;
+  const std::string assets_ = bundle_.assets();
+  const std::string icu_ = bundle_.icu();
   const std::thread::id main_thread_ = std::this_thread::get_id();
   FlutterEngine engine_ = nullptr;
   bool shut_down_ = false;
