@@ -3,6 +3,7 @@ channels: every message that awaits a reply gets one, the settings arrive before
 frame, the per-layout text input calls are accepted quietly, and typing still works."""
 
 import json
+import os
 import re
 import subprocess
 import unittest
@@ -104,6 +105,64 @@ class FrameworkTraffic(unittest.TestCase):
                              r'^\{"textScaleFactor":1\.0,"alwaysUse24HourFormat":false,'
                              r'"platformBrightness":"light"\}$')  # en_US: 12-hour clock
 
+
+def cursor_call(kind):
+    return ('send flutter/mousecursor stdmethod:activateSystemCursor {"device":0,"kind":"%s"}'
+            % kind)
+
+
+def cursor_image():
+    """(width, height, opaque pixels, checksum) of the pointer image the X server shows."""
+    probe = os.path.join(os.environ.get("FERROWIND_E2E_HOSTS", ""), "e2e_cursor_probe")
+    out = subprocess.run([probe], capture_output=True, text=True, check=True).stdout.split()
+    return int(out[0]), int(out[1]), int(out[2]), out[3]
+
+
+class CursorSeenByX(unittest.TestCase):
+    """The pointer over the window takes the shapes the application asks for. Before each
+    request the scenario waits for a key event, so the test can look at the pointer first."""
+
+    NEXT = "wait-message flutter/keyevent 30000"
+    SCENARIO = "\n".join([NEXT, cursor_call("text"), "await",
+                          NEXT, cursor_call("basic"), "await",
+                          NEXT, cursor_call("none"), "await", ""])
+
+    def test_shapes_follow_the_requests(self):
+        with Host(scenario=self.SCENARIO) as host:
+            wid = host.window()
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
+            subprocess.run(["xdotool", "mousemove", "--window", str(wid), "40", "40"],
+                           check=True)
+            host.wait_event("pointer")
+            before = cursor_image()
+
+            def request(seq, key_action, changed):
+                """Lets the scenario send request `seq`, then the pointer image once
+                `changed` holds for it (the X server shows the change a moment after the
+                reply, once the host's connection is flushed)."""
+                subprocess.run(["xdotool", key_action, "shift"], check=True)
+                host.wait_event("reply", lambda r: r["seq"] == seq)
+                image = None
+                for _ in range(100):
+                    image = cursor_image()
+                    if changed(image):
+                        break
+                    subprocess.run(["sleep", "0.05"])
+                return image
+
+            text = request(1, "keydown", lambda image: image != before)
+            basic = request(2, "keyup", lambda image: image != text)
+            hidden = request(3, "keydown", lambda image: image[2] == 0)
+            subprocess.run(["xdotool", "keyup", "shift"], check=True)
+
+            self.assertNotEqual(text, before)
+            self.assertGreater(text[2], 0, text)
+            self.assertNotEqual(basic, text)
+            self.assertGreater(basic[2], 0, basic)
+            self.assertEqual(hidden[2], 0, hidden)
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            self.assertEqual(host.events("violation"), [])
 
 if __name__ == "__main__":
     unittest.main()
