@@ -93,10 +93,15 @@ class WakeupCounter(unittest.TestCase):
         try:
             with Host(scenario="frame\n", env={"FERROWIND_COUNT_WAKEUPS": path}) as host:
                 host.wait_event("frame")
-                with open(path) as f:
-                    line = f.read()
+
+                def counted():
+                    # The engine records the frame from its own thread, which can be before
+                    # the main loop has returned from the wait that the frame's work ended.
+                    with open(path) as f:
+                        text = f.read()
+                    return text if text and int(text) > 0 else None
+                line = harness._poll("a counted wake-up", counted, 10)
                 self.assertRegex(line, r"^[0-9]{20}\n$")
-                self.assertGreater(int(line), 0)  # at least the turn that ran the frame
                 host.close()
                 self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             with open(path) as f:
