@@ -2,7 +2,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include <limits>
 #include <string>
 
 #include "internal/logline/log_line.h"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "embedder/embedder_api.h"
+#include "internal/utf8/utf8.h"
 #include "plugin/json_method_codec.h"
 #include "plugin/standard_method_codec.h"
 
@@ -58,11 +59,12 @@ JsonDocument EditingState(const std::string& text, int64_t base, int64_t extent)
           {"composingExtent", -1}};
 }
 
-// The bytes of the first `count` code points of UTF-8 `text`.
+// The bytes of the first `count` code points of UTF-8 `text`, counted as the font decodes
+// them (a byte that begins no well-formed sequence is one).
 std::string_view Prefix(std::string_view text, int64_t count) {
   size_t i = 0;
-  for (int64_t n = 0; i < text.size() && n <= count; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 && n++ == count) break;
+  for (int64_t n = 0; i < text.size() && n < count; ++n) {
+    i += std::max<size_t>(1, internal::Utf8SequenceLength(text, i));
   }
   return text.substr(0, i);
 }
