@@ -225,7 +225,8 @@ class Writer {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (size <= kShortRun) {
       Room(size);
-      std::memcpy(block_ + fill_, bytes, size);
+      // An empty list's data pointer may be null, which memcpy must never be given.
+      if (size != 0) std::memcpy(block_ + fill_, bytes, size);
       fill_ += size;
     } else {
       Flush();
