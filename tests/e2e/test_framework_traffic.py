@@ -56,7 +56,9 @@ SCENARIO = "\n".join(
     + [("send flutter/platform jsonmethod:%s %s" % call).rstrip() for call in PLATFORM_CALLS]
     + ["send flutter/mousecursor stdmethod:activateSystemCursor {\"device\":0,\"kind\":\"text\"}",
        "send flutter/mousecursor stdmethod:activateSystemCursor {\"device\":0,\"kind\":\"none\"}",
-       "await", ""])
+       # A scenario's application renders only on request until its last step, so this
+       # frame is the first one; the settings must already be there.
+       "await", "frame", ""])
 SENDS = SCENARIO.count("\nsend ") + 1
 HAS_STRINGS = SCENARIO[:SCENARIO.index("Clipboard.hasStrings")].count("\nsend ") + 1
 
@@ -75,6 +77,7 @@ class FrameworkTraffic(unittest.TestCase):
                            and json.loads(m["text"])["args"][1]["text"] == "hi"
                            for m in host.events("message"))
             host.wait_event("message", typed)
+            host.wait_event("frame")
             host.close()
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
 
