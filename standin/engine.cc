@@ -425,8 +425,7 @@ FlutterEngineResult Engine::Shutdown() {
     std::lock_guard<std::mutex> lock(mu_);
     shut_down_ = true;
   }
-  transcript_->Write("shutdown");
-  transcript_->Seal();
+  transcript_->WriteLastAndSeal("shutdown");
   cv_.notify_all();
   if (app_thread_.joinable()) app_thread_.join();
   if (loader_thread_.joinable()) loader_thread_.join();

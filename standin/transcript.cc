@@ -25,7 +25,8 @@ internal::Expected<std::unique_ptr<Transcript>> Transcript::Open(const std::stri
   return t;
 }
 
-void Transcript::Write(std::string_view event, nlohmann::ordered_json members, bool after_seal) {
+// The line is built before the lock is taken: other threads only wait for the write.
+std::string Transcript::Line(std::string_view event, nlohmann::ordered_json members) {
   nlohmann::ordered_json obj;
   obj["event"] = std::string(event);
   obj["t_ns"] = EngineNowNs();
@@ -36,14 +37,25 @@ void Transcript::Write(std::string_view event, nlohmann::ordered_json members, b
   // UTF-8 rather than lose the line.
   std::string line = obj.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   line.push_back('\n');
-  std::lock_guard<std::mutex> lock(mu_);
-  if (file_ == nullptr || (sealed_ && !after_seal)) return;
+  return line;
+}
+
+void Transcript::Append(const std::string& line) {
   fwrite(line.data(), 1, line.size(), file_);
   fflush(file_);
 }
 
-void Transcript::Seal() {
+void Transcript::Write(std::string_view event, nlohmann::ordered_json members, bool after_seal) {
+  const std::string line = Line(event, std::move(members));
   std::lock_guard<std::mutex> lock(mu_);
+  if (file_ == nullptr || (sealed_ && !after_seal)) return;
+  Append(line);
+}
+
+void Transcript::WriteLastAndSeal(std::string_view event) {
+  const std::string line = Line(event, nullptr);
+  std::lock_guard<std::mutex> lock(mu_);
+  if (file_ != nullptr && !sealed_) Append(line);
   sealed_ = true;
 }
 

@@ -2,7 +2,7 @@
 //
 // Each event is one object on one line, beginning with "event" and "t_ns" (the engine
 // clock), written and flushed as it happens so that a killed host still leaves a readable
-// file. Once Seal() has run (the host called FlutterEngineShutdown), only events written
+// file. Once WriteLastAndSeal() has run (the host called FlutterEngineShutdown), only events written
 // with `after_seal` true still reach the file: task statistics and violations of calls that
 // came after shutdown.
 //
@@ -36,13 +36,19 @@ class Transcript {
   void Write(std::string_view event, nlohmann::ordered_json members = nullptr,
              bool after_seal = false);
 
-  // From now on only events written with after_seal reach the file.
-  void Seal();
+  // Writes `event` as the last ordinary event and seals the transcript in one step, so that
+  // no event of another thread can come between them; from then on only events written with
+  // after_seal reach the file.
+  void WriteLastAndSeal(std::string_view event);
 
  private:
   std::mutex mu_;
   FILE* file_ = nullptr;  // guarded by mu_
   bool sealed_ = false;   // guarded by mu_
+
+  static std::string Line(std::string_view event, nlohmann::ordered_json members);
+  // Writes and flushes `line`; mu_ held and file_ open.
+  void Append(const std::string& line);
 };
 
 // Adds "hex" (lower case) and, when the bytes are valid UTF-8, "text" to `obj`.

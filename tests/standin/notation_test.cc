@@ -2,6 +2,12 @@
 // malformed scenario gets before anything runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include "internal/hex/hex.h"
 #include "standin/scenario.h"
 #include "standin/transcript.h"
@@ -169,6 +175,36 @@ TEST(TranscriptPayloadTest, TextOnlyForValidUtf8) {
     EXPECT_EQ(obj["hex"], internal::HexOf(c.bytes));
     EXPECT_EQ(obj.contains("text"), c.text) << internal::HexOf(c.bytes);
   }
+}
+
+// Another thread (the resource loader, the application) may write at the moment the host
+// shuts the engine down; none of its events may land after "shutdown".
+TEST(TranscriptSealTest, NothingOrdinaryFollowsTheLastEvent) {
+  const std::string path = ::testing::TempDir() + "transcript_seal_test.jsonl";
+  for (int round = 0; round < 50; ++round) {
+    auto transcript = Transcript::Open(path);
+    ASSERT_TRUE(transcript.has_value()) << transcript.error().text();
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+      while (!stop) (*transcript)->Write("busy");
+    });
+    (*transcript)->Write("busy");
+    (*transcript)->WriteLastAndSeal("shutdown");
+    (*transcript)->Write("task_stats", nullptr, true);
+    stop = true;
+    writer.join();
+    transcript->reset();
+
+    std::ifstream in(path);
+    std::string line, last, beforeLast;
+    while (std::getline(in, line)) {
+      beforeLast = last;
+      last = line;
+    }
+    EXPECT_NE(beforeLast.find("\"event\":\"shutdown\""), std::string::npos) << beforeLast;
+    EXPECT_NE(last.find("\"event\":\"task_stats\""), std::string::npos) << last;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
