@@ -254,10 +254,12 @@ class CloseWhileHandlersWait(unittest.TestCase):
 
     def test_close_during_a_burst_of_requests(self):
         with Host(scenario=self.SCENARIO, env={"FERROWIND_ROUTE": "/busy"}) as host:
-            host.wait_event("reply", lambda r: r["seq"] >= 20)
-            wid = host.window("Busy [0-9]+")
+            # Generous bounds: under a sanitizer build on a loaded machine the loop's first
+            # turn alone can run the whole burst for seconds. They bound a hang, not speed.
+            host.wait_event("reply", lambda r: r["seq"] >= 20, timeout=60)
+            wid = host.window("Busy [0-9]+", timeout=60)
             subprocess.run(["wmctrl", "-i", "-c", hex(wid)], check=True)
-            self.assertEqual(host.wait(timeout=10), 0, host.stdout + host.stderr)
+            self.assertEqual(host.wait(timeout=60), 0, host.stdout + host.stderr)
             self.assertIn("ferrowind: closing application\n", host.stdout)
             self.assertEqual(host.events("violation"), [])
 
