@@ -5,6 +5,11 @@
 #include "plugin/error.h"
 
 namespace ferrowind::plugin {
+
+const StandardMethodCodec& StandardMethodCodec::GetInstance() {
+  static const StandardMethodCodec& instance = *new StandardMethodCodec();
+  return instance;
+}
 namespace {
 
 using internal::Fail;

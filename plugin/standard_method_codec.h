@@ -15,6 +15,9 @@ namespace ferrowind::plugin {
 
 class StandardMethodCodec final : public MethodCodec {
  public:
+  // The process-wide instance; never destroyed, so handler threads may use it until exit.
+  static const StandardMethodCodec& GetInstance();
+
   Expected<ChannelValue> DecodeEnvelope(std::span<const uint8_t> envelope) const override;
   Expected<MethodCall> DecodeMethodCall(std::span<const uint8_t> data) const override;
   Expected<Bytes> EncodeErrorEnvelope(const std::string& code, const std::string& message,

@@ -4,15 +4,8 @@
 
 namespace ferrowind {
 
-namespace {
-const plugin::StandardMethodCodec& keyboardCodec() {
-  static const plugin::StandardMethodCodec instance;
-  return instance;
-}
-}  // namespace
-
 internal::Expected<void> keyboardStatePlugin::InitPlugin(plugin::BinaryMessenger& messenger) {
-  channel.emplace(messenger, "flutter/keyboard", keyboardCodec());
+  channel.emplace(messenger, "flutter/keyboard", plugin::StandardMethodCodec::GetInstance());
   channel->HandleFuncSync("getKeyboardState",
                           [](const plugin::ChannelValue&) -> internal::Expected<plugin::ChannelValue> {
                             return plugin::ChannelValue(plugin::ChannelMap{});

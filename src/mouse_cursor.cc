@@ -8,11 +8,6 @@ namespace ferrowind {
 
 namespace {
 
-const plugin::StandardMethodCodec& cursorCodec() {
-  static const plugin::StandardMethodCodec instance;
-  return instance;
-}
-
 constexpr int standardShapes[] = {GLFW_ARROW_CURSOR,     GLFW_HAND_CURSOR,
                                   GLFW_IBEAM_CURSOR,     GLFW_CROSSHAIR_CURSOR,
                                   GLFW_HRESIZE_CURSOR,   GLFW_VRESIZE_CURSOR};
@@ -38,7 +33,7 @@ internal::Expected<void> mouseCursorPlugin::InitPluginGLFW(GLFWwindow* w) {
   window = w;
   cursors.clear();
   for (int shape : standardShapes) cursors[shape] = glfwCreateStandardCursor(shape);
-  channel.emplace(*messenger, "flutter/mousecursor", cursorCodec());
+  channel.emplace(*messenger, "flutter/mousecursor", plugin::StandardMethodCodec::GetInstance());
   channel->HandleFuncSync("activateSystemCursor", [this](const plugin::ChannelValue& args) {
     return handleActivateSystemCursor(args);
   });

@@ -3,7 +3,6 @@
 #include <GLFW/glfw3.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -38,14 +37,8 @@ Option OptionVMArguments(std::vector<std::string> arguments) {
 }
 
 Option WindowInitialDimensions(int64_t width, int64_t height) {
-  if (width < 1) {
-    internal::logLine("ferrowind: invalid initial value for width, must be 1 or greater.");
-    std::exit(1);
-  }
-  if (height < 1) {
-    internal::logLine("ferrowind: invalid initial value for height, must be 1 or greater.");
-    std::exit(1);
-  }
+  if (width < 1) invalidOption("invalid initial value for width, must be 1 or greater.");
+  if (height < 1) invalidOption("invalid initial value for height, must be 1 or greater.");
   return [width, height](config& c) {
     c.windowInitialDimensions.width = width;
     c.windowInitialDimensions.height = height;

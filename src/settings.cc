@@ -33,12 +33,7 @@ bool uses24HourClock(const LocaleCodes& locale) {
 }
 
 std::string brightnessFromGtkTheme(std::string_view gtkTheme) {
-  constexpr std::string_view darkVariant = ":dark";
-  if (gtkTheme.size() >= darkVariant.size() &&
-      gtkTheme.substr(gtkTheme.size() - darkVariant.size()) == darkVariant) {
-    return "dark";
-  }
-  return "light";
+  return gtkTheme.ends_with(":dark") ? "dark" : "light";
 }
 
 userSettings currentSettings(const LocaleCodes& locale) {

@@ -109,8 +109,8 @@ internal::Expected<plugin::ChannelValue> handleFilePicker(const plugin::ChannelV
 }
 
 internal::Expected<void> FilePickerPlugin::InitPlugin(plugin::BinaryMessenger& messenger) {
-  static const plugin::StandardMethodCodec codec;  // outlives the channel's registration
-  plugin::MethodChannel channel(messenger, kChannelName, codec);
+  plugin::MethodChannel channel(messenger, kChannelName,
+                                plugin::StandardMethodCodec::GetInstance());
   channel.CatchAllHandleFunc(handleFilePicker);
   return {};
 }

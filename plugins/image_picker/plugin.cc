@@ -60,8 +60,8 @@ internal::Expected<plugin::ChannelValue> handleRetrieve(const plugin::ChannelVal
 }
 
 internal::Expected<void> ImagePickerPlugin::InitPlugin(plugin::BinaryMessenger& messenger) {
-  static const plugin::StandardMethodCodec codec;  // outlives the channel's registration
-  plugin::MethodChannel channel(messenger, kChannelName, codec);
+  plugin::MethodChannel channel(messenger, kChannelName,
+                                plugin::StandardMethodCodec::GetInstance());
   channel.HandleFunc("pickImage", handlePickImage);
   channel.HandleFunc("pickVideo", handlePickVideo);
   channel.HandleFunc("retrieve", handleRetrieve);

@@ -31,12 +31,6 @@ const leveldb::WriteOptions defaultWriteOptions = [] {
   return options;
 }();
 
-// Process-wide: the channel's registration with the messenger outlives any one plugin record.
-const plugin::StandardMethodCodec& methodCodec() {
-  static const plugin::StandardMethodCodec instance;
-  return instance;
-}
-
 Failure storeFailure(const leveldb::Status& status) { return Failure(status.ToString()); }
 
 std::span<const uint8_t> bytesOf(const leveldb::Slice& slice) {
@@ -98,7 +92,8 @@ Expected<void> SharedPreferencesPlugin::InitPlugin(plugin::BinaryMessenger& mess
   }
   db.reset(opened);
 
-  channel.emplace(plugin::NewMethodChannel(messenger, kChannelName, methodCodec()));
+  channel.emplace(plugin::NewMethodChannel(messenger, kChannelName,
+                                           plugin::StandardMethodCodec::GetInstance()));
   for (const char* setter : {"setBool", "setDouble", "setInt", "setString", "setStringList"}) {
     channel->HandleFunc(setter, [this](const ChannelValue& a) { return handleSet(a); });
   }

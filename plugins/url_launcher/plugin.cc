@@ -29,8 +29,8 @@ internal::Expected<plugin::ChannelValue> canLaunch(const plugin::ChannelValue& a
 }
 
 internal::Expected<void> UrlLauncherPlugin::InitPlugin(plugin::BinaryMessenger& messenger) {
-  static const plugin::StandardMethodCodec codec;  // outlives the channel's registration
-  plugin::MethodChannel channel(messenger, kChannelName, codec);
+  plugin::MethodChannel channel(messenger, kChannelName,
+                                plugin::StandardMethodCodec::GetInstance());
   channel.HandleFunc("launch", [](const plugin::ChannelValue& a) { return launch(a); });
   channel.HandleFunc("canLaunch", canLaunch);
   channel.HandleFunc("closeWebView", [](const plugin::ChannelValue&) {
