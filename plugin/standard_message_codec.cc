@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "internal/hex/hex.h"
 #include "plugin/endian.h"
 #include "plugin/error.h"
 
@@ -283,13 +284,6 @@ Status Append(Bytes& buffer, Write write) {
   return Fail(std::move(*writer.failure));
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Base-16 text with an optional sign and at least one digit, nothing else.
 std::optional<BigInt> ParseHexBigInt(std::string_view text) {
   bool negative = false;
@@ -301,7 +295,7 @@ std::optional<BigInt> ParseHexBigInt(std::string_view text) {
   std::string digits = "0x";
   digits.reserve(text.size() + 2);
   for (char c : text) {
-    if (HexDigit(c) < 0) return std::nullopt;
+    if (internal::HexDigitValue(c) < 0) return std::nullopt;
     digits += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   BigInt value(digits);

@@ -1,5 +1,7 @@
 #include "plugin/string_codec.h"
 
+#include <string_view>
+
 #include "internal/utf8/utf8.h"
 #include "plugin/error.h"
 

@@ -6,9 +6,6 @@
 // Thread safety: the codec has no state; any thread may use it at any time.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-
 #include "plugin/message_codec.h"
 
 namespace ferrowind::plugin {

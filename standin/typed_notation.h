@@ -13,7 +13,6 @@
 
 #include <string_view>
 
-#include "internal/bytes.h"
 #include "internal/errors/failure.h"
 #include "plugin/channel_value.h"
 

@@ -16,6 +16,9 @@ namespace ferrowind::internal {
 
 std::string HexOf(std::span<const uint8_t> bytes);
 
+// The value of one hexadecimal digit (either case), or -1 when `c` is not one.
+int HexDigitValue(char c);
+
 // Two digits per byte, either case, nothing else (no separators, no prefix).
 Expected<Bytes> ParseHex(std::string_view hex);
 
