@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "internal/errors/failure.h"
-#include "src/pixel_buffer.h"
+#include "src/services/pixel_buffer.h"
 
 namespace ferrowind::cmd {
 

@@ -7,7 +7,7 @@
 #include "cmd/options.h"
 #include "cmd/vm_arguments.h"
 #include "internal/logline/log_line.h"
-#include "src/application.h"
+#include "src/startup/application.h"
 
 int main() {
   using namespace ferrowind;

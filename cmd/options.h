@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/option.h"
+#include "src/startup/option.h"
 
 namespace ferrowind::cmd {
 

@@ -11,9 +11,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "internal/utf8/utf8.h"
-#include "src/config.h"
-#include "src/key_bindings_mac.h"
-#include "src/textinput_model.h"
+#include "src/startup/config.h"
+#include "src/keyboard/key_bindings_mac.h"
+#include "src/keyboard/textinput_model.h"
 
 using ferrowind::fuzz::Require;
 namespace fw = ferrowind;

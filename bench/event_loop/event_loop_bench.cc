@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "src/event_loop.h"
+#include "src/loop/event_loop.h"
 
 namespace {
 

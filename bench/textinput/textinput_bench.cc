@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plugin/binary_messenger.h"
-#include "src/textinput.h"
+#include "src/keyboard/textinput.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "plugin/channel_value.h"
 #include "plugins/image_picker/file_dialog.h"
-#include "src/plugin_interfaces.h"
+#include "src/startup/plugin_interfaces.h"
 
 namespace ferrowind::file_picker {
 

@@ -28,7 +28,7 @@
 #include "plugin/channel_value.h"
 #include "plugin/method_channel.h"
 #include "plugin/standard_message_codec.h"
-#include "src/plugin_interfaces.h"
+#include "src/startup/plugin_interfaces.h"
 
 namespace leveldb {
 class DB;

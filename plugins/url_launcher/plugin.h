@@ -14,7 +14,7 @@
 
 #include "plugin/channel_value.h"
 #include "plugins/url_launcher/url_command.h"
-#include "src/plugin_interfaces.h"
+#include "src/startup/plugin_interfaces.h"
 
 namespace ferrowind::url_launcher {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "embedder/embedder.h"
-#include "src/event_loop.h"
-#include "src/main_loop.h"
-#include "src/messenger.h"
+#include "src/loop/event_loop.h"
+#include "src/loop/main_loop.h"
+#include "src/loop/messenger.h"
 #include "tests/support/temp_bundle.h"
 
 namespace ferrowind::channels_test {

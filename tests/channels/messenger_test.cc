@@ -1,6 +1,6 @@
 // The messenger against the stand-in engine: delivery to channel handlers, replies from any
 // thread, the diagnostic lines, and sending in both forms.
-#include "src/messenger.h"
+#include "src/loop/messenger.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "internal/logline/log_line.h"
 #include "plugin/method_channel.h"
 #include "plugin/standard_method_codec.h"
-#include "src/application.h"
+#include "src/startup/application.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "internal/logline/log_line.h"
 #include "plugin/method_channel.h"
 #include "plugin/standard_method_codec.h"
-#include "src/application.h"
-#include "src/plugin_interfaces.h"
-#include "src/texture_registry.h"
+#include "src/startup/application.h"
+#include "src/startup/plugin_interfaces.h"
+#include "src/services/texture_registry.h"
 
 namespace {
 

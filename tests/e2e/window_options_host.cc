@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "internal/logline/log_line.h"
-#include "src/application.h"
+#include "src/startup/application.h"
 
 int main() {
   using namespace ferrowind;

@@ -1,5 +1,5 @@
 // Raw key events on "flutter/keyevent" against the stand-in engine.
-#include "src/key_events.h"
+#include "src/keyboard/key_events.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/textinput_model.h"
+#include "src/keyboard/textinput_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/key_bindings_linux.h"
-#include "src/key_bindings_mac.h"
+#include "src/keyboard/key_bindings_linux.h"
+#include "src/keyboard/key_bindings_mac.h"
 
 namespace ferrowind {
 namespace {

@@ -2,7 +2,7 @@
 // behaviours (no option sets them) and a handler left waiting when the main loop ends. The test
 // thread plays the main loop: it drains the handler's queue while the handler runs on a thread
 // of its own, as the channel would run it.
-#include "src/platform.h"
+#include "src/services/platform.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/pointer_input.h"
+#include "src/window/pointer_input.h"
 
 namespace ferrowind {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/window_manager.h"
+#include "src/window/window_manager.h"
 
 namespace ferrowind {
 namespace {

@@ -1,0 +1,190 @@
+#include "src/services/platform.h"
+
+#include <GLFW/glfw3.h>
+
+#include <limits>
+#include <string_view>
+
+#include "plugin/json_method_codec.h"
+#include "plugin/json_text.h"
+#include "src/startup/glfw_session.h"
+
+namespace ferrowind {
+namespace {
+
+using internal::Expected;
+using internal::Fail;
+using plugin::ChannelValue;
+
+// The raw JSON text of a JSON method call's arguments; empty when the call had none.
+std::string_view argumentText(const ChannelValue& arguments) {
+  if (const auto* raw = arguments.If<plugin::RawJson>()) return raw->text;
+  return {};
+}
+
+// A text member; null reads as the empty text.
+Expected<void> readTextMember(const plugin::RawJsonMember& member, std::string& out) {
+  auto text = plugin::ReadJsonString(member.value.text);
+  if (!text) return internal::Wrapped("member \"" + member.name + "\"", text.error());
+  out = std::move(*text);
+  return {};
+}
+
+// A signed 64-bit integer member; null reads as 0.
+Expected<void> readInt64Member(const plugin::RawJsonMember& member, int64_t& out) {
+  auto value = plugin::ReadJson(member.value.text);
+  if (!value) return internal::Wrapped("member \"" + member.name + "\"", value.error());
+  if (value->is_null()) {
+    out = 0;
+  } else if (value->is_number_integer() &&
+             (!value->is_number_unsigned() ||
+              value->get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max()))) {
+    out = value->get<int64_t>();
+  } else {
+    return Fail("member \"" + member.name + "\": expected a signed 64-bit integer, found " +
+                std::string(value->type_name()));
+  }
+  return {};
+}
+
+struct clipboardData {
+  std::string Text;  // "text"
+};
+
+Expected<clipboardData> decodeClipboardData(std::string_view text) {
+  auto members = plugin::ReadJsonObjectRaw(text);
+  if (!members) return Fail(members.error());
+  clipboardData data;
+  for (const auto& member : *members) {
+    if (member.name == "text") {
+      if (auto r = readTextMember(member, data.Text); !r) return Fail(r.error());
+    }
+  }
+  return data;
+}
+
+struct appSwitcherDescription {
+  std::string Label;         // "label"
+  int64_t PrimaryColor = 0;  // "primaryColor", decoded and not used
+};
+
+Expected<appSwitcherDescription> decodeAppSwitcherDescription(std::string_view text) {
+  auto members = plugin::ReadJsonObjectRaw(text);
+  if (!members) return Fail(members.error());
+  appSwitcherDescription description;
+  for (const auto& member : *members) {
+    if (member.name == "label") {
+      if (auto r = readTextMember(member, description.Label); !r) return Fail(r.error());
+    } else if (member.name == "primaryColor") {
+      if (auto r = readInt64Member(member, description.PrimaryColor); !r) return Fail(r.error());
+    }
+  }
+  return description;
+}
+
+// Handlers of requests the desktop has nothing to do for.
+Expected<ChannelValue> accept(const ChannelValue&) { return ChannelValue(); }
+
+}  // namespace
+
+Expected<void> platformPlugin::InitPlugin(plugin::BinaryMessenger& m) {
+  messenger = &m;
+  // A job handed over must wake the main loop: at rest nothing else ends its wait.
+  glfwTasker = std::make_unique<internal::Tasker>(wakeMainLoop);
+  return {};
+}
+
+Expected<void> platformPlugin::InitPluginGLFW(GLFWwindow* w) {
+  window = w;
+  channel.emplace(*messenger, "flutter/platform", plugin::JSONMethodCodec::GetInstance());
+  // The plugin lives as long as the process, so the handlers may hold on to it.
+  channel->HandleFunc("Clipboard.setData",
+                      [this](const ChannelValue& a) { return handleClipboardSetData(a); });
+  channel->HandleFunc("Clipboard.getData",
+                      [this](const ChannelValue& a) { return handleClipboardGetData(a); });
+  channel->HandleFunc("SystemChrome.setApplicationSwitcherDescription",
+                      [this](const ChannelValue& a) { return handleWindowSetTitle(a); });
+  channel->HandleFunc("SystemNavigator.pop",
+                      [this](const ChannelValue& a) { return handleSystemNavigatorPop(a); });
+  channel->HandleFuncSync("SystemChrome.setSystemUIOverlayStyle", accept);
+  channel->HandleFuncSync("HapticFeedback.vibrate", accept);
+  channel->HandleFuncSync("SystemSound.play", accept);
+  // Current frameworks also ask whether a paste is possible, to enable their paste buttons,
+  // and await these four at start-up or on every route change; a desktop window has no
+  // system UI modes or orientations to change.
+  channel->HandleFunc("Clipboard.hasStrings",
+                      [this](const ChannelValue& a) { return handleClipboardHasStrings(a); });
+  channel->HandleFuncSync("System.initializationComplete", accept);
+  channel->HandleFuncSync("SystemChrome.setEnabledSystemUIMode", accept);
+  channel->HandleFuncSync("SystemChrome.setPreferredOrientations", accept);
+  channel->HandleFuncSync("SystemChrome.restoreSystemUIOverlays", accept);
+  return {};
+}
+
+Expected<void> platformPlugin::runOnMainThread(std::function<void()> job) {
+  if (!glfwTasker->Do(std::move(job))) return Fail("main loop has ended");
+  return {};
+}
+
+// A handler task.
+Expected<ChannelValue> platformPlugin::handleClipboardSetData(const ChannelValue& arguments) {
+  auto data = decodeClipboardData(argumentText(arguments));
+  if (!data) {
+    return internal::Wrapped("failed to decode json arguments for handleClipboardSetData",
+                             data.error());
+  }
+  GLFWwindow* w = window;
+  if (auto r = runOnMainThread([w, &data] { glfwSetClipboardString(w, data->Text.c_str()); }); !r) {
+    return Fail(r.error());
+  }
+  return ChannelValue();
+}
+
+// A handler task.
+Expected<ChannelValue> platformPlugin::handleClipboardGetData(const ChannelValue& arguments) {
+  auto format = plugin::ReadJsonString(argumentText(arguments));
+  if (!format) {
+    return internal::Wrapped("failed to decode json arguments for handleClipboardGetData",
+                             format.error());
+  }
+  if (*format != "text/plain") {
+    return Fail("obtaining mime type " + *format +
+                " from clipboard is not yet supported in ferrowind");
+  }
+  std::string text;
+  GLFWwindow* w = window;
+  auto r = runOnMainThread([w, &text] {
+    // Null when the clipboard holds no text; GLFW's string is only valid until its next
+    // clipboard call, so it is copied here, on the main thread.
+    if (const char* current = glfwGetClipboardString(w)) text = current;
+  });
+  if (!r) return Fail(r.error());
+  // Bytes that are not UTF-8 (another program's clipboard) go out as U+FFFD.
+  return ChannelValue(plugin::ChannelMap{{ChannelValue("text"), ChannelValue(std::move(text))}});
+}
+
+// A handler task. Only plain text is ever on offer, so the format asked for is not checked.
+Expected<ChannelValue> platformPlugin::handleClipboardHasStrings(const ChannelValue&) {
+  bool hasText = false;
+  GLFWwindow* w = window;
+  auto r = runOnMainThread([w, &hasText] {
+    const char* current = glfwGetClipboardString(w);
+    hasText = current != nullptr && *current != '\0';
+  });
+  if (!r) return Fail(r.error());
+  return ChannelValue(plugin::ChannelMap{{ChannelValue("value"), ChannelValue(hasText)}});
+}
+
+// A handler task.
+Expected<ChannelValue> platformPlugin::handleWindowSetTitle(const ChannelValue& arguments) {
+  auto description = decodeAppSwitcherDescription(argumentText(arguments));
+  if (!description) return internal::Wrapped("failed to decode arguments", description.error());
+  GLFWwindow* w = window;
+  auto r =
+      runOnMainThread([w, &description] { glfwSetWindowTitle(w, description->Label.c_str()); });
+  if (!r) return Fail(r.error());
+  for (const auto& hook : flutterInitialized) hook();
+  return ChannelValue();
+}
+
+}  // namespace ferrowind

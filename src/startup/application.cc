@@ -1,0 +1,204 @@
+#include "src/startup/application.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "internal/keepalive/keep_until_exit.h"
+#include "internal/logline/log_line.h"
+#include "internal/tasker/tasker.h"
+#include "src/startup/default_plugins.h"
+#include "src/startup/engine_wiring.h"
+#include "src/loop/event_loop.h"
+#include "src/startup/glfw_session.h"
+#include "src/window/input_callbacks.h"
+#include "src/keyboard/key_bindings_linux.h"
+#include "src/keyboard/key_bindings_mac.h"
+#include "src/startup/locale.h"
+#include "src/loop/main_loop.h"
+#include "src/startup/main_window.h"
+#include "src/loop/messenger.h"
+#include "src/startup/post_start.h"
+#include "src/services/settings.h"
+#include "src/services/texture_registry.h"
+#include "src/loop/wakeup_counter.h"
+#include "src/window/window_manager.h"
+
+namespace ferrowind {
+namespace {
+
+// The window manager's debounced refreshes are handed over here. Its debouncer's last timer
+// may still fire after the run has ended and then blocks in Do for good, so the queue lives
+// until the process ends.
+internal::Tasker* glfwDebouceTasker = nullptr;
+
+// The engine-pointer box: the engine callbacks' user data and the main window's user
+// pointer lead through it to the engine record. Released (emptied, and unhooked from the
+// window) after the engine has been shut down.
+class engineBox {
+ public:
+  engineBox(embedder::FlutterEngine* record, GLFWwindow* window) : record(record), window(window) {
+    glfwSetWindowUserPointer(window, &this->record);
+  }
+  ~engineBox() {
+    glfwSetWindowUserPointer(window, nullptr);
+    record = nullptr;
+  }
+  engineBox(const engineBox&) = delete;
+  engineBox& operator=(const engineBox&) = delete;
+
+  void* address() { return &record; }
+
+ private:
+  embedder::FlutterEngine* record;
+  GLFWwindow* const window;
+};
+
+// Publishes the windows in the application record for the length of the run.
+class publishedWindows {
+ public:
+  publishedWindows(Application& app, const mainWindows& windows) : app(app) {
+    app.window = windows.window.get();
+    app.resourceWindow = windows.resourceWindow.get();
+  }
+  ~publishedWindows() { app.window = app.resourceWindow = nullptr; }
+  publishedWindows(const publishedWindows&) = delete;
+  publishedWindows& operator=(const publishedWindows&) = delete;
+
+ private:
+  Application& app;
+};
+
+[[noreturn]] void exitOnEngineResult(embedder::Result result) {
+  const char* meaning = "unknown result code";
+  switch (result) {
+    case kInvalidLibraryVersion:
+      meaning = "invalid library version";
+      break;
+    case kInvalidArguments:
+      meaning = "invalid arguments";
+      break;
+    case kInternalInconsistency:
+      meaning = "internal inconsistency";
+      break;
+    default:
+      break;
+  }
+  internal::logLine("ferrowind: engine.Run() returned result code " + std::to_string(result) +
+                    " (" + meaning + ")");
+  // At once, without teardown: the engine's threads may still use the windows and contexts.
+  std::_Exit(1);
+}
+
+}  // namespace
+
+std::unique_ptr<Application> NewApplication(std::vector<Option> options) {
+  options.push_back(AddPlugin(&defaultNavigationPlugin));
+  options.push_back(AddPlugin(&defaultPlatformPlugin));
+  options.push_back(AddPlugin(&defaultTextinputPlugin));
+  options.push_back(AddPlugin(&defaultLifecyclePlugin));
+  options.push_back(AddPlugin(&defaultKeyeventsPlugin));
+  options.push_back(AddPlugin(&defaultAccessibilityPlugin));
+  options.push_back(AddPlugin(&defaultKeyboardStatePlugin));
+  options.push_back(AddPlugin(&defaultMouseCursorPlugin));
+  ::ferrowind::config c = defaultApplicationConfig;
+  for (const Option& option : options) option(c);
+  applyKeyBindingsOverride(c, std::getenv("FERROWIND_KEY_BINDINGS"));
+  return std::make_unique<Application>(std::move(c));
+}
+
+internal::Expected<void> Run(std::vector<Option> options) {
+  return NewApplication(std::move(options))->Run();
+}
+
+internal::Expected<void> Application::Run() {
+  // Declaration order is teardown order, reversed: GLFW, windows, box, engine shutdown.
+  auto session = GLFWSession::Open();
+  if (!session) return std::unexpected(session.error());
+  auto windows = createWindows(config);
+  if (!windows) return std::unexpected(windows.error());
+  publishedWindows published(*this, *windows);
+
+  // Handler threads and reply jobs may reach these after the run: they stay until exit.
+  engine = embedder::NewFlutterEngine();
+  auto hostMessenger = newMessenger(engine, wakeMainLoop);
+  auto textureRegistry = newTextureRegistry(engine.get(), window, wakeMainLoop);
+  internal::keepUntilExit(engine);
+  internal::keepUntilExit(hostMessenger);
+  internal::keepUntilExit(textureRegistry);
+  embedder::FlutterEngine* eng = engine.get();
+  auto eventLoop = std::make_shared<EventLoop>(
+      wakeMainLoop, [eng](const FlutterTask& task) { return eng->RunTask(task); });
+
+  if (auto wired = wireEngine(*engine, config,
+                              {.window = window,
+                               .resourceWindow = resourceWindow,
+                               .eventLoop = eventLoop,
+                               .textureRegistry = textureRegistry,
+                               .hostMessenger = hostMessenger.get()});
+      !wired) {
+    return wired;
+  }
+  defaultTextinputPlugin.keyboardLayout = config.keyboardLayout;
+  const bool linuxBindings = config.textEditingBindings == TextEditingBindingSet::Linux;
+  defaultTextinputPlugin.keyBinding = linuxBindings ? linuxKeyBinding : macKeyBinding;
+  defaultTextinputPlugin.commandModifier =
+      linuxBindings ? linuxCommandModifier : macCommandModifier;
+
+  engineBox box(eng, window);
+  if (embedder::Result result = engine->Run(box.address(), config.vmArguments);
+      result != kSuccess) {
+    exitOnEngineResult(result);
+  }
+  engineShutdownGuard shutdown(*engine);
+
+  if (auto wired = wireAfterStart(*hostMessenger, textureRegistry.get()); !wired) return wired;
+
+  const std::unique_ptr<WakeupCounter> wakeups = wakeupCounterFromEnvironment();
+  const mainLoopTurn turn(
+      *eventLoop,
+      [](std::optional<double> timeoutSeconds) {
+        if (timeoutSeconds) {
+          glfwWaitEventsTimeout(*timeoutSeconds);
+        } else {
+          glfwWaitEvents();
+        }
+      },
+      {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
+       &textureRegistry->engineTasker()},
+      wakeups.get());
+  while (!glfwWindowShouldClose(window)) turn.Run();
+  // Nothing drains the platform handler's queue any more: release its waiting handlers.
+  defaultPlatformPlugin.glfwTasker->Close();
+
+  internal::logLine("ferrowind: closing application");
+  return {};
+}
+
+internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& hostMessenger,
+                                                     TextureRegistry* registry) {
+  LocaleCodes locale = chooseSystemLocale(detectSystemLocales());
+  if (embedder::Result r =
+          engine->UpdateSystemLocale(locale.language, locale.country, locale.script);
+      r != kSuccess) {
+    internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " +
+                      std::to_string(r));
+  }
+  // Before the first window metrics, so that the first frame already uses them.
+  if (auto sent = sendSettings(hostMessenger, currentSettings(locale)); !sent) {
+    internal::logLine("ferrowind: " + sent.error().text());
+  }
+  if (auto r = initPlugins(config.plugins, hostMessenger, window, registry); !r) return r;
+
+  addInitialRouteHook(defaultPlatformPlugin, hostMessenger);
+
+  if (glfwDebouceTasker == nullptr) glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
+  startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker);
+
+  installInputCallbacks(window, config);
+  return {};
+}
+
+}  // namespace ferrowind

@@ -1,0 +1,58 @@
+// Application: the host application record and its run operation, the spine of the host.
+// Run opens a GLFW session, creates the windows, wires the engine record, the messenger,
+// the texture registry and the event loop together, starts the engine, performs the
+// post-start wiring (locale, plugins, window manager, input callbacks) and turns the main
+// loop until the main window is asked to close. The owners of those resources are declared
+// in acquisition order, so they are released in reverse on every way out: engine shutdown,
+// engine-pointer box, resource window, main window, GLFW.
+//
+// NewApplication and Run (the free function) are the entry operations: the default
+// configuration, then the caller's options, then the six built-in plugins.
+//
+// Thread safety: NewApplication, Run and Application::Run must be called on the process's
+// main thread (GLFW and the engine's platform task runner require it), once.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "embedder/embedder.h"
+#include "internal/errors/failure.h"
+#include "src/startup/config.h"
+#include "src/startup/option.h"
+#include "src/startup/plugin_interfaces.h"
+
+struct GLFWwindow;
+
+namespace ferrowind {
+
+class Application {
+ public:
+  explicit Application(::ferrowind::config c) : config(std::move(c)) {}
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Returns when the main window was closed (no error) or start-up failed. An engine that
+  // refuses to start ends the process with status 1 instead.
+  internal::Expected<void> Run();
+
+  ::ferrowind::config config;  // read-only once built
+  // Set by Run. The engine record is shared with the messenger and lives until the process
+  // ends; the window pointers are null again once Run has returned.
+  std::shared_ptr<embedder::FlutterEngine> engine;
+  GLFWwindow* window = nullptr;
+  GLFWwindow* resourceWindow = nullptr;  // null when it could not be created
+
+ private:
+  // The steps after the engine has started; the first error stops them.
+  internal::Expected<void> wireAfterStart(plugin::BinaryMessenger& hostMessenger,
+                                          TextureRegistry* registry);
+};
+
+// The default configuration with `options` applied, then the six built-in plugins.
+std::unique_ptr<Application> NewApplication(std::vector<Option> options);
+
+// NewApplication(options)->Run().
+internal::Expected<void> Run(std::vector<Option> options);
+
+}  // namespace ferrowind

@@ -1,0 +1,63 @@
+#include "src/startup/engine_wiring.h"
+
+#include <GLFW/glfw3.h>
+
+#include <string>
+
+#include "internal/execpath/path.h"
+
+namespace ferrowind {
+
+internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const config& c,
+                                    const engineConnections& to) {
+  auto execPath = internal::ExecPath();
+  if (!execPath)
+    return internal::Wrapped("failed to resolve path for executable", execPath.error());
+  const std::string execDir = internal::DirOf(*execPath);
+  engine.AssetsPath =
+      c.flutterAssetsPath.empty() ? execDir + "/flutter_assets" : c.flutterAssetsPath;
+  engine.IcuDataPath = c.icuDataPath.empty() ? execDir + "/icudtl.dat" : c.icuDataPath;
+
+  GLFWwindow* const window = to.window;
+  GLFWwindow* const resource = to.resourceWindow;
+  engine.GLMakeCurrent = [window] {
+    glfwMakeContextCurrent(window);
+    return true;
+  };
+  engine.GLClearCurrent = [] {
+    glfwMakeContextCurrent(nullptr);
+    return true;
+  };
+  engine.GLPresent = [window] {
+    glfwSwapBuffers(window);
+    return true;
+  };
+  engine.GLFboCallback = [] { return int32_t{0}; };
+  // Engine's resource-loading thread.
+  engine.GLMakeResourceCurrent = [resource] {
+    if (resource == nullptr) return false;
+    glfwMakeContextCurrent(resource);
+    return true;
+  };
+  // Any engine thread.
+  engine.GLProcResolver = [](const std::string& name) {
+    return reinterpret_cast<void*>(glfwGetProcAddress(name.c_str()));
+  };
+  engine.GLExternalTextureFrameCallback = [registry = to.textureRegistry](int64_t id, size_t w,
+                                                                          size_t h) {
+    return registry->handleExternalTexture(id, w, h);
+  };
+  engine.TaskRunnerRunOnCurrentThread = [loop = to.eventLoop] {
+    return loop->RunOnCurrentThread();
+  };
+  engine.TaskRunnerPostTask = [loop = to.eventLoop](FlutterTask task, uint64_t target) {
+    loop->PostTask(task, target);
+  };
+  engine.PlatfromMessage =
+      [m = to.hostMessenger](std::shared_ptr<embedder::PlatformMessage> message) {
+        m->handlePlatformMessage(std::move(message));
+      };
+  return {};
+}
+
+}  // namespace ferrowind

@@ -1,0 +1,56 @@
+// How the host's objects are connected to the engine record before the engine starts: the
+// asset paths, the OpenGL callbacks (main and resource windows, procedure lookup, external
+// textures), the task-runner callbacks (the event loop) and the platform-message callback
+// (the messenger); and the guard that shuts the started engine down.
+//
+// The callbacks hold shared references to the event loop and the texture registry, so
+// whatever engine thread still calls one finds its object alive. The messenger, which holds
+// the engine record itself, is reached by plain pointer: the host keeps it until the
+// process ends.
+//
+// Thread safety: `wireEngine` and the guard on the main thread, before the engine starts
+// and when the run ends. The callbacks run on the threads the engine binding states.
+#pragma once
+
+#include <memory>
+
+#include "embedder/embedder.h"
+#include "internal/errors/failure.h"
+#include "src/startup/config.h"
+#include "src/loop/event_loop.h"
+#include "src/loop/messenger.h"
+#include "src/services/texture_registry.h"
+
+struct GLFWwindow;
+
+namespace ferrowind {
+
+// What the engine's callbacks are connected to. `resourceWindow` may be null.
+struct engineConnections {
+  GLFWwindow* window = nullptr;
+  GLFWwindow* resourceWindow = nullptr;
+  std::shared_ptr<EventLoop> eventLoop;
+  std::shared_ptr<TextureRegistry> textureRegistry;
+  messenger* hostMessenger = nullptr;  // must outlive the engine record's use
+};
+
+// Sets the asset and ICU paths (the configured ones, else beside the executable) and every
+// callback field. Error: "failed to resolve path for executable: ...".
+internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const config& c,
+                                    const engineConnections& to);
+
+// Shuts the started engine down when the run ends, whichever way it ends: before the
+// engine-pointer box is released and the windows are destroyed, so that no engine thread is
+// left using a destroyed window or context.
+class engineShutdownGuard {
+ public:
+  explicit engineShutdownGuard(embedder::FlutterEngine& engine) : engine(engine) {}
+  ~engineShutdownGuard() { engine.Shutdown(); }
+  engineShutdownGuard(const engineShutdownGuard&) = delete;
+  engineShutdownGuard& operator=(const engineShutdownGuard&) = delete;
+
+ private:
+  embedder::FlutterEngine& engine;
+};
+
+}  // namespace ferrowind

@@ -1,0 +1,39 @@
+#include "src/startup/post_start.h"
+
+#include "internal/logline/log_line.h"
+
+namespace ferrowind {
+
+LocaleCodes chooseSystemLocale(const internal::Expected<std::vector<std::string>>& detected) {
+  std::string tag = "en";
+  if (detected && !detected->empty()) {
+    tag = detected->front();
+  } else {
+    std::string reason = detected ? "no preferred locale" : detected.error().text();
+    internal::logLine("ferrowind: failed to detect locale code: " + reason);
+  }
+  return likelySubtags(tag);
+}
+
+internal::Expected<void> initPlugins(const std::vector<Plugin*>& plugins,
+                                     plugin::BinaryMessenger& messenger, GLFWwindow* window,
+                                     TextureRegistry* registry) {
+  for (Plugin* p : plugins) {
+    if (auto r = p->InitPlugin(messenger); !r) {
+      return internal::Wrapped("failed to initialize plugin " + p->TypeName(), r.error());
+    }
+    if (auto* g = dynamic_cast<PluginGLFW*>(p)) {
+      if (auto r = g->InitPluginGLFW(window); !r) {
+        return internal::Wrapped("failed to initialize glfw plugin " + p->TypeName(), r.error());
+      }
+    }
+    if (auto* t = dynamic_cast<PluginTexture*>(p)) {
+      if (auto r = t->InitPluginTexture(registry); !r) {
+        return internal::Wrapped("failed to initialize texture plugin " + p->TypeName(), r.error());
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace ferrowind

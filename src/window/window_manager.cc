@@ -1,0 +1,187 @@
+#include "src/window/window_manager.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "internal/debounce/debounce.h"
+#include "internal/logline/log_line.h"
+#include "internal/tasker/tasker.h"
+#include "plugin/channel_value.h"
+#include "plugin/json_text.h"
+
+namespace ferrowind {
+
+namespace {
+
+constexpr std::chrono::milliseconds refreshDebounceDelay{50};
+
+// Main thread only. Set once by startWindowManager and kept until the process ends: the
+// GLFW callbacks are plain function pointers and reach their state through these.
+std::unique_ptr<windowManager> theWindowManager;
+std::function<void(std::function<void()>)> debounceRefresh;
+internal::Tasker* refreshTasker = nullptr;
+
+MonitorLayout readMonitorLayout() {
+  MonitorLayout layout;
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  GLFWmonitor* primary = glfwGetPrimaryMonitor();
+  for (int i = 0; monitors != nullptr && i < count; ++i) {
+    MonitorDescription d;
+    glfwGetMonitorPos(monitors[i], &d.X, &d.Y);
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitors[i])) {
+      d.Mode = MonitorDescription::VideoMode{mode->width, mode->height};
+    }
+    glfwGetMonitorPhysicalSize(monitors[i], &d.WidthMm, nullptr);
+    if (monitors[i] == primary) layout.Primary = layout.Monitors.size();
+    layout.Monitors.push_back(d);
+  }
+  return layout;
+}
+
+void refreshMainWindow(GLFWwindow* window) {
+  if (windowManager* manager = mainWindowManager()) manager->glfwRefreshCallback(window);
+}
+
+}  // namespace
+
+std::optional<size_t> chooseMonitor(const MonitorLayout& layout, int x, int y) {
+  for (size_t i = 0; i < layout.Monitors.size(); ++i) {
+    const MonitorDescription& m = layout.Monitors[i];
+    if (!m.Mode) continue;
+    // 64-bit sums: a far-off monitor position plus its width must not wrap.
+    const int64_t right = int64_t{m.X} + m.Mode->Width;
+    const int64_t bottom = int64_t{m.Y} + m.Mode->Height;
+    if (m.X <= x && x <= right && m.Y <= y && y <= bottom) return i;
+  }
+  if (layout.Primary && *layout.Primary < layout.Monitors.size()) return layout.Primary;
+  return std::nullopt;
+}
+
+PixelRatioOutcome computePixelRatio(const MonitorDescription* monitor,
+                                    double pixelsPerScreenCoordinate,
+                                    const WindowGeometry& window) {
+  PixelRatioOutcome out;
+  // GLFW reports a physical width of 0 when it cannot tell; nothing sensible follows from a
+  // negative one either.
+  if (monitor == nullptr || !monitor->Mode || monitor->WidthMm <= 0) return out;
+
+  const double mscpi = static_cast<double>(monitor->Mode->Width) /
+                       (static_cast<double>(monitor->WidthMm) / MillimetresPerInch);
+  const double dpi = pixelsPerScreenCoordinate * mscpi;
+  const double ratio = dpi / PixelsPerInchAtRatioOne;
+  if (ratio < MinimumComputedPixelRatio) {
+    out.Limited = PixelRatioLimitMetrics{
+        .dpi = dpi,
+        .monitorWidthMm = monitor->WidthMm,
+        .monitorWidthSc = monitor->Mode->Width,
+        .mscpi = mscpi,
+        .pixelRatio = ratio,
+        .ppsc = pixelsPerScreenCoordinate,
+        .windowWidthPx = window.WidthPx,
+        .windowWidthSc = window.Width,
+    };
+    out.PixelRatio = MinimumComputedPixelRatio;
+  } else {
+    out.PixelRatio = ratio;
+  }
+  return out;
+}
+
+std::string pixelRatioLimitLine(const PixelRatioLimitMetrics& m) {
+  plugin::JsonDocument doc = plugin::JsonDocument::object();
+  doc["dpi"] = m.dpi;
+  doc["monitorWidthMm"] = m.monitorWidthMm;
+  doc["monitorWidthSc"] = m.monitorWidthSc;
+  doc["mscpi"] = m.mscpi;
+  doc["pixelRatio"] = m.pixelRatio;
+  doc["ppsc"] = m.ppsc;
+  doc["windowWidthPx"] = m.windowWidthPx;
+  doc["windowWidthSc"] = m.windowWidthSc;
+  std::string line = "ferrowind: calculated pixelRatio limited to a minimum of 1.0. metrics: ";
+  line += plugin::WriteJson(doc);
+  line += '\n';
+  return line;
+}
+
+WindowMetricsOutcome windowManager::computeWindowMetrics(const WindowGeometry& window,
+                                                         const MonitorLayout& monitors) {
+  WindowMetricsOutcome out;
+  if (window.Width <= 0) {
+    out.Lines.emplace_back(ZeroWidthWindowLine);
+    return out;
+  }
+  pixelsPerScreenCoordinate =
+      static_cast<double>(window.WidthPx) / static_cast<double>(window.Width);
+
+  double pixelRatio = forcedPixelRatio;
+  if (forcedPixelRatio == 0) {
+    // The window's centre, all in screen coordinates like the monitor positions and video
+    // modes it is compared with. (Half the framebuffer size would put the point a whole
+    // half-window further right and down on displays with more than one pixel per screen
+    // coordinate, and could pick the neighbouring monitor.)
+    const int centreX = window.X + window.Width / 2;
+    const int centreY = window.Y + window.Height / 2;
+    const std::optional<size_t> chosen = chooseMonitor(monitors, centreX, centreY);
+    const PixelRatioOutcome ratio = computePixelRatio(
+        chosen ? &monitors.Monitors[*chosen] : nullptr, pixelsPerScreenCoordinate, window);
+    if (ratio.Limited && !oncePrintPixelRatioLimit) {
+      oncePrintPixelRatioLimit = true;
+      out.Lines.push_back(pixelRatioLimitLine(*ratio.Limited));
+    }
+    pixelRatio = ratio.PixelRatio;
+  }
+  out.Metrics = embedder::WindowMetricsEvent{
+      .Width = window.WidthPx, .Height = window.HeightPx, .PixelRatio = pixelRatio};
+  return out;
+}
+
+void windowManager::glfwRefreshCallback(GLFWwindow* window) {
+  WindowGeometry geometry;
+  glfwGetFramebufferSize(window, &geometry.WidthPx, &geometry.HeightPx);
+  glfwGetWindowSize(window, &geometry.Width, &geometry.Height);
+  MonitorLayout monitors;
+  if (geometry.Width > 0 && forcedPixelRatio == 0) {
+    glfwGetWindowPos(window, &geometry.X, &geometry.Y);
+    monitors = readMonitorLayout();
+  }
+  const WindowMetricsOutcome out = computeWindowMetrics(geometry, monitors);
+  for (const std::string& line : out.Lines) internal::logText(line);
+  if (!out.Metrics) return;
+  if (embedder::FlutterEngine* engine = engineOfWindow(window)) {
+    engine->SendWindowMetricsEvent(*out.Metrics);  // result deliberately not examined
+  }
+}
+
+std::unique_ptr<windowManager> newWindowManager(double forcePixelRatio) {
+  return std::make_unique<windowManager>(forcePixelRatio);
+}
+
+windowManager* mainWindowManager() { return theWindowManager.get(); }
+
+embedder::FlutterEngine* engineOfWindow(GLFWwindow* window) {
+  auto* box = static_cast<embedder::FlutterEngine**>(glfwGetWindowUserPointer(window));
+  return box == nullptr ? nullptr : *box;
+}
+
+void startWindowManager(GLFWwindow* window, double forcePixelRatio,
+                        internal::Tasker* glfwDebouceTasker) {
+  theWindowManager = newWindowManager(forcePixelRatio);
+  theWindowManager->glfwRefreshCallback(window);
+  glfwSetWindowRefreshCallback(window, refreshMainWindow);
+
+  // Without a queue to the main loop there is no safe way to refresh after a move.
+  if (glfwDebouceTasker == nullptr) return;
+  refreshTasker = glfwDebouceTasker;
+  debounceRefresh = internal::debounce::New(refreshDebounceDelay);
+  glfwSetWindowPosCallback(window, [](GLFWwindow* moved, int, int) {
+    // Runs on the main thread; the closure runs later on the debouncer's timer thread, which
+    // only hands the refresh to the main loop and waits for it.
+    internal::Tasker* tasker = refreshTasker;
+    debounceRefresh([moved, tasker] { tasker->Do([moved] { refreshMainWindow(moved); }); });
+  });
+}
+
+}  // namespace ferrowind
