@@ -1,13 +1,17 @@
 // Fuzz target: the text-editing model under a sequence of operations read from the bytes:
 // editing states with arbitrary texts and indices, typed characters (any 32-bit value), key
 // events with arbitrary keys, actions and modifier bits through the macOS binding set, edit
-// commands with pasted texts, and client changes. After every step the selection stays
-// inside the text, the text holds Unicode scalar values only, and every text the model hands
-// out is UTF-8.
+// commands with pasted texts, input method preedits, commits and deletions, and client
+// changes. After every step the selection and the composing range stay inside the text, the
+// text holds Unicode scalar values only, every text the model hands out is UTF-8, and the
+// deltas, applied one by one to the application's copy in UTF-16, give the model's text.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <unicode/unistr.h>
 
 #include "fuzz/fuzz_check.h"
 #include "internal/utf8/utf8.h"
@@ -66,8 +70,41 @@ constexpr int kNamedKeys[] = {fw::keyEscape, fw::keyEnter, fw::keyBackspace, fw:
 
 constexpr int kCommands = static_cast<int>(fw::EditCommand::Paste) + 1;
 
+std::u16string utf16(const std::string& utf8) {
+  const icu::UnicodeString s = icu::UnicodeString::fromUTF8(utf8);
+  return std::u16string(s.getBuffer(), static_cast<size_t>(s.length()));
+}
+
+// The application's copy of the text: every report, full or delta, brings it up to date; a
+// delta must start from exactly the text the application holds.
+void Report(fw::textinputModel& model, std::u16string& appText) {
+  if (!model.clientConf.EnableDeltaModel) {
+    model.MarkReported();
+    appText = utf16(model.WireState().text);
+    return;
+  }
+  const std::optional<fw::editingDelta> delta = model.TakeDelta();
+  if (!delta) {
+    Require(appText == utf16(model.WireState().text), "no delta only when nothing changed");
+    return;
+  }
+  Require(utf16(delta->oldText) == appText, "a delta starts from the application's text");
+  if (delta->deltaStart >= 0) {
+    Require(delta->deltaStart <= delta->deltaEnd &&
+                delta->deltaEnd <= static_cast<int64_t>(appText.size()),
+            "a delta's range lies in the old text");
+    appText.replace(delta->deltaStart, delta->deltaEnd - delta->deltaStart,
+                    utf16(delta->deltaText));
+  } else {
+    Require(delta->deltaText.empty(), "a selection-only delta carries no text");
+  }
+  Require(appText == utf16(model.WireState().text), "the delta gives the model's text");
+}
+
 void CheckInvariants(const fw::textinputModel& model, const fw::TextInputEffects& effects) {
   const int64_t length = static_cast<int64_t>(model.word().size());
+  Require(!model.composing() || model.composingEnd() <= model.word().size(),
+          "the composing range lies in the text");
   Require(model.selectionBase() >= 0 && model.selectionBase() <= length &&
               model.selectionExtent() >= 0 && model.selectionExtent() <= length,
           "0 <= base, extent <= length", [&] {
@@ -99,19 +136,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fw::KeyboardShortcuts shortcuts = fw::defaultApplicationConfig.keyboardLayout;
   std::string clipboard;
   const fw::ClipboardReader readClipboard = [&] { return clipboard; };
+  std::u16string appText;
 
   for (int steps = 0; !in.done() && steps < 1000; ++steps) {
     fw::TextInputEffects effects;
-    switch (in.byte() % 7) {
+    switch (in.byte() % 8) {
       case 0: {
         std::string text = in.text();
-        const size_t length = ferrowind::internal::DecodeUtf8(text).size();
+        const size_t length = utf16(fw::encodeUtf8(ferrowind::internal::DecodeUtf8(text))).size();
         const int64_t base = in.index(length);
         const int64_t extent = in.index(length);
-        const bool clamped = model.SetEditingState(text, base, extent);
-        const auto inside = [&](int64_t i) { return i >= 0 && i <= static_cast<int64_t>(length); };
-        Require(clamped == !(inside(base) && inside(extent)),
-                "an editing state reports exactly the indices it clamped");
+        const bool corrected =
+            model.SetEditingState(text, base, extent, in.index(length), in.index(length));
+        const fw::wireEditingState wire = model.WireState();
+        Require(corrected == (wire.selectionBase != base || wire.selectionExtent != extent),
+                "an editing state reports exactly the positions it corrected");
+        appText = utf16(wire.text);
         break;
       }
       case 1:
@@ -138,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model.clientConf.TextCapitalization =
             flags & 4 ? "TextCapitalization.characters" : "TextCapitalization.none";
         model.clientConf.InputAction = flags & 8 ? "TextInputAction.newline" : "TextInputAction.done";
+        model.clientConf.EnableDeltaModel = flags & 16;
         break;
       }
       case 6:
@@ -156,8 +197,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         break;
+      case 7: {
+        const uint8_t kind = in.byte() % 3;
+        const std::u32string text = ferrowind::internal::DecodeUtf8(in.text());
+        if (kind == 0) effects = model.Preedit(text, in.byte());
+        if (kind == 1) effects = model.Commit(text);
+        if (kind == 2) effects = model.DeleteSurrounding(in.number<int32_t>(), in.number<uint32_t>());
+        break;
+      }
     }
     CheckInvariants(model, effects);
+    for (const fw::TextInputEffect& effect : effects) {
+      if (effect.kind == fw::TextInputEffect::UpdateEditingState) Report(model, appText);
+    }
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "src/keyboard/key_bindings_linux.h"
 #include "src/keyboard/key_bindings_mac.h"
+#include "src/keyboard/utf16_positions.h"
 
 namespace ferrowind {
 namespace {
@@ -90,9 +91,11 @@ TEST_P(ModelTable, EditsAndReports) {
     for (const TextInputEffect& effect : effects) sent.push_back(describe(effect));
   }
 
-  EXPECT_EQ(encodeUtf8(m.word()), c.wantText);
-  EXPECT_EQ(m.selectionBase(), c.wantBase);
-  EXPECT_EQ(m.selectionExtent(), c.wantExtent);
+  // Positions in and out count UTF-16 units, as on the channel.
+  const wireEditingState wire = m.WireState();
+  EXPECT_EQ(wire.text, c.wantText);
+  EXPECT_EQ(wire.selectionBase, c.wantBase);
+  EXPECT_EQ(wire.selectionExtent, c.wantExtent);
   EXPECT_EQ(sent, c.wantSent);
   EXPECT_LE(clipboardReads, 1);
 }
@@ -213,11 +216,29 @@ INSTANTIATE_TEST_SUITE_P(
              "a\xe2\x82"
              "b"},
 
-        // Code points, not bytes or UTF-16 units; the white space of Unicode.
-        Case{"BackspaceCombiningMark", Client::Plain, "e\u0301", 2, 2, E{key(keyBackspace)}, "e", 1,
-             1, update},
-        Case{"AstralCodePointIsOneIndex", Client::Plain, "a\U0001F600b", 2, 2,
+        // User-perceived characters, whatever their code points and UTF-16 units; the white
+        // space of Unicode.
+        Case{"BackspaceCombiningMark", Client::Plain, "xe\u0301", 3, 3, E{key(keyBackspace)}, "x",
+             1, 1, update},
+        Case{"BackspaceSkinToneEmoji", Client::Plain, "a\U0001F44D\U0001F3FD", 5, 5,
+             E{key(keyBackspace)}, "a", 1, 1, update},
+        Case{"DeleteFlag", Client::Plain, "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 0, 0,
+             E{key(keyDelete)}, "\U0001F1E9\U0001F1EA", 0, 0, update},
+        Case{"ArrowsStepOverClusters", Client::Plain,
+             "e\u0301\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7", 0, 0,
+             E{key(keyRight), key(keyRight), key(keyRight), key(keyLeft)},
+             "e\u0301\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7", 6, 6,
+             S{"update", "update", "update", "update"}},
+        Case{"ShiftArrowsExtendOverClusters", Client::Plain, "\U0001F44D\U0001F3FDe\u0301", 4, 4,
+             E{key(keyRight, shift), key(keyLeft, shift), key(keyLeft, shift)},
+             "\U0001F44D\U0001F3FDe\u0301", 4, 0, S{"update", "update", "update"}},
+        Case{"AstralBackspaceThenExtend", Client::Plain, "a\U0001F600b", 3, 3,
              E{key(keyBackspace), key(keyRight, shift)}, "ab", 1, 2, S{"update", "update"}},
+        Case{"TypeAfterAstral", Client::Plain, "\U0001F600", 2, 2, E{ch('x')}, "\U0001F600x", 3, 3,
+             update},
+        Case{"EmptyTextEveryKey", Client::Plain, "", 0, 0,
+             E{key(keyBackspace), key(keyDelete), key(keyLeft), key(keyRight, shift)}, "", 0, 0,
+             S{"update", "update", "update", "update"}},
         Case{"NoBreakSpaceSeparatesWords", Client::Plain, "foo\u00a0bar", 7, 7,
              E{key(keyBackspace, alt)}, "foo\u00a0", 4, 4, update},
         Case{"IdeographicSpaceSeparatesWords", Client::Plain, "foo\u3000bar", 0, 0,
@@ -270,27 +291,56 @@ TEST(WordBoundaries, HelloWorld) {
   EXPECT_EQ(indexEndForwardWord(text, 5), 11u);
 }
 
-// States from the application are clamped into the text before any operation uses them.
-TEST(EditingState, IndicesAreClampedIntoTheText) {
+// States from the application, in UTF-16 units, are clamped into the text and out of
+// surrogate pairs before any operation uses them; only a real correction is one.
+TEST(EditingState, PositionsAreCorrectedIntoTheText) {
   struct {
+    const char* text;
     int64_t base, extent;
     int64_t wantBase, wantExtent;
-    bool clamped;
+    bool corrected;
   } cases[] = {
-      {1, 2, 1, 2, false}, {3, 3, 3, 3, false},
-      {4, 1, 3, 1, true},  {INT64_MAX, INT64_MIN, 3, 0, true},
-      {-1, 2, 0, 2, true},
+      {"abc", 1, 2, 1, 2, false},
+      {"abc", 3, 3, 3, 3, false},
+      {"abc", 4, 1, 3, 1, true},
+      {"abc", INT64_MAX, INT64_MIN, 3, 0, true},
+      {"abc", -1, 2, 0, 2, true},
+      // a, U+1F600 (two units), b: 4 units, 3 code points.
+      {"a\U0001F600b", 3, 4, 3, 4, false},
+      {"a\U0001F600b", 2, 4, 1, 4, true},
+      {"a\U0001F600b", 4, 5, 4, 4, true},
+      {"", 0, 1, 0, 0, true},
   };
   for (const auto& c : cases) {
     textinputModel m = modelFor(Client::Plain);
-    EXPECT_EQ(m.SetEditingState("abc", c.base, c.extent), c.clamped) << c.base << "," << c.extent;
-    EXPECT_EQ(m.selectionBase(), c.wantBase);
-    EXPECT_EQ(m.selectionExtent(), c.wantExtent);
+    EXPECT_EQ(m.SetEditingState(c.text, c.base, c.extent), c.corrected)
+        << c.text << " " << c.base << "," << c.extent;
+    EXPECT_EQ(m.WireState().selectionBase, c.wantBase) << c.text << " " << c.base;
+    EXPECT_EQ(m.WireState().selectionExtent, c.wantExtent) << c.text << " " << c.extent;
     // Every command stays inside the text from there.
     m.Apply(EditCommand::DeleteWordForward, {});
     EXPECT_LE(m.selectionBase(), static_cast<int64_t>(m.word().size()));
     EXPECT_LE(m.selectionExtent(), static_cast<int64_t>(m.word().size()));
   }
+}
+
+TEST(Utf16Positions, BothWays) {
+  const std::u32string text = U"a\U0001F600b";
+  struct {
+    int64_t offset;
+    size_t index;
+    bool exact;
+  } cases[] = {{0, 0, true}, {1, 1, true},  {2, 1, false}, {3, 2, true},
+               {4, 3, true}, {5, 3, false}, {-1, 0, false}};
+  for (const auto& c : cases) {
+    const codePointPosition p = codePointIndex(text, c.offset);
+    EXPECT_EQ(p.index, c.index) << c.offset;
+    EXPECT_EQ(p.exact, c.exact) << c.offset;
+  }
+  const int64_t offsets[] = {0, 1, 3, 4};
+  for (size_t i = 0; i <= text.size(); ++i) EXPECT_EQ(utf16Offset(text, i), offsets[i]) << i;
+  EXPECT_EQ(utf16Offset(U"", 0), 0);
+  EXPECT_EQ(codePointIndex(U"", 0).exact, true);
 }
 
 TEST(EditingState, InvalidUtf8BecomesReplacementPerByte) {
