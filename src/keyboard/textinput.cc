@@ -8,9 +8,12 @@
 #include <utility>
 
 #include "internal/logline/log_line.h"
+#include "internal/utf8/utf8.h"
 #include "plugin/json_method_codec.h"
 #include "plugin/json_text.h"
+#include "src/keyboard/x11_key_event.h"
 #include "src/startup/default_plugins.h"
+#include "src/window/window_manager.h"
 
 namespace ferrowind {
 namespace {
@@ -131,11 +134,70 @@ Expected<void> decodeClientConf(std::string_view text, argSetClientConf& conf) {
   for (auto read : {
            readString(*doc, "inputAction", next.InputAction),
            readString(*doc, "textCapitalization", next.TextCapitalization),
+           readBool(*doc, "obscureText", next.ObscureText),
+           readBool(*doc, "enableDeltaModel", next.EnableDeltaModel),
        }) {
     if (!read) return Fail(read.error());
   }
   conf = std::move(next);
   return {};
+}
+
+Expected<double> readNumber(const JsonDocument& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end() || !it->is_number()) {
+    return Fail("member \"" + std::string(name) + "\": expected a JSON number");
+  }
+  return it->get<double>();
+}
+
+// {"x", "y", "width", "height"} in logical pixels.
+Expected<logicalRect> decodeRect(std::string_view text) {
+  auto object = readObject(text);
+  if (!object) return Fail(object.error());
+  logicalRect rect;
+  for (auto [name, into] : {std::pair{"x", &rect.x}, {"y", &rect.y}, {"width", &rect.width},
+                            {"height", &rect.height}}) {
+    auto value = readNumber(*object, name);
+    if (!value) return Fail(value.error());
+    *into = *value;
+  }
+  return rect;
+}
+
+// {"width", "height", "transform": 16 numbers, column-major}; only the transform is used.
+Expected<columnMajorTransform> decodeTransform(std::string_view text) {
+  auto object = readObject(text);
+  if (!object) return Fail(object.error());
+  auto it = object->find("transform");
+  if (it == object->end() || !it->is_array() || it->size() != 16) {
+    return Fail("member \"transform\": expected a JSON array of 16 numbers");
+  }
+  columnMajorTransform m;
+  for (size_t i = 0; i < 16; ++i) {
+    if (!(*it)[i].is_number()) return Fail("member \"transform\": expected 16 numbers");
+    m[i] = (*it)[i].get<double>();
+  }
+  return m;
+}
+
+// X keysyms of the keys the editing model knows by name, as GLFW key codes.
+int glfwKeyOfKeysym(uint32_t keysym) {
+  switch (keysym) {
+    case 0xff1b: return keyEscape;
+    case 0xff0d: case 0xff8d: return keyEnter;   // Return, KP_Enter
+    case 0xff08: return keyBackspace;
+    case 0xffff: case 0xff9f: return keyDelete;  // Delete, KP_Delete
+    case 0xff53: case 0xff98: return keyRight;
+    case 0xff51: case 0xff96: return keyLeft;
+    case 0xff50: case 0xff95: return keyHome;
+    case 0xff57: case 0xff9c: return keyEnd;
+    default: break;
+  }
+  // Letters by their upper case, as GLFW names the letter keys (the clipboard shortcuts).
+  if (keysym >= 'a' && keysym <= 'z') return static_cast<int>(keysym - 'a' + 'A');
+  if (keysym >= 'A' && keysym <= 'Z') return static_cast<int>(keysym);
+  return -1;
 }
 
 }  // namespace
@@ -162,13 +224,21 @@ internal::Expected<void> textinputPlugin::InitPluginGLFW(GLFWwindow* w) {
     if (virtualKeyboardHide) virtualKeyboardHide();
     return ChannelValue();
   });
+  // Where the field and its caret are: the input method's candidate window goes there.
+  channel->HandleFuncSync("TextInput.setEditableSizeAndTransform", [this](const ChannelValue& args) {
+    return handleSetEditableSizeAndTransform(args);
+  });
+  channel->HandleFuncSync("TextInput.setMarkedTextRect", [this](const ChannelValue& args) {
+    return handleSetRect(args, markedRect, "handleSetMarkedTextRect");
+  });
+  channel->HandleFuncSync("TextInput.setCaretRect", [this](const ChannelValue& args) {
+    return handleSetRect(args, caretRect, "handleSetCaretRect");
+  });
   // Current frameworks send these on every layout or focus change; a desktop host with a
-  // physical keyboard and no input-method window has nothing to do with them, and a log line
-  // for each would flood standard output while the user types.
-  for (const char* method :
-       {"TextInput.setEditableSizeAndTransform", "TextInput.setMarkedTextRect",
-        "TextInput.setCaretRect", "TextInput.setStyle", "TextInput.requestAutofill",
-        "TextInput.finishAutofillContext", "TextInput.setSelectionRects"}) {
+  // physical keyboard has nothing to do with them, and a log line for each would flood
+  // standard output while the user types.
+  for (const char* method : {"TextInput.setStyle", "TextInput.requestAutofill",
+                             "TextInput.finishAutofillContext", "TextInput.setSelectionRects"}) {
     channel->HandleFuncSync(method, [](const ChannelValue&) -> Expected<ChannelValue> {
       return ChannelValue();
     });
@@ -195,11 +265,28 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetClient(const ChannelV
   if (auto conf = decodeClientConf((*elements)[1].text, model.clientConf); !conf) {
     return Wrapped("failed to decode clientConf for handleSetClient", conf.error());
   }
+  // The new client starts from the text it is given next; until then deltas count from what
+  // the model holds.
+  model.MarkReported();
+  // Whatever the input method was composing belonged to the previous field.
+  if (imFocused) {
+    im->Reset();
+    preeditText.clear();
+  }
+  markedRect.reset();
+  caretRect.reset();
+  updateInputMethodFocus();
   return ChannelValue();
 }
 
 internal::Expected<ChannelValue> textinputPlugin::handleClearClient(const ChannelValue&) {
   model.clientID = 0;
+  if (imFocused) {
+    im->Reset();
+    preeditText.clear();
+    model.EndComposing();
+  }
+  updateInputMethodFocus();
   return ChannelValue();
 }
 
@@ -210,6 +297,11 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetEditingState(
   if (!state) {
     return Wrapped("failed to decode json arguments for handleSetEditingState", state.error());
   }
+  // A text changed from the application's side ends what the input method was composing.
+  if (imFocused && internal::DecodeUtf8(state->Text) != model.word()) {
+    im->Reset();
+    preeditText.clear();
+  }
   if (state->SelectionBase < 0 || state->SelectionExtent < 0) {
     const std::string problem =
         "invalid text selection: selectionBase:" + std::to_string(state->SelectionBase) +
@@ -218,30 +310,90 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetEditingState(
     model.SetEditingState(state->Text, textinputModel::textEnd, textinputModel::textEnd);
     updateEditingState();
     internal::logText("ferrowind: recover from wrong editingState: " + problem);
+    updateInputMethodContext();
     return ChannelValue();
   }
-  // An index beyond the text is clamped to its end; the application hears of the correction
-  // at once, as it does of a negative index.
-  if (model.SetEditingState(state->Text, state->SelectionBase, state->SelectionExtent)) {
+  // Positions count UTF-16 units. One beyond the text is clamped to its end and one between
+  // the halves of a surrogate pair moves to the pair's start; the application hears of such a
+  // correction at once, as it does of a negative index, and of nothing else.
+  if (model.SetEditingState(state->Text, state->SelectionBase, state->SelectionExtent,
+                            state->ComposingBase, state->ComposingExtent)) {
     updateEditingState();
   }
+  updateInputMethodContext();
+  return ChannelValue();
+}
+
+internal::Expected<ChannelValue> textinputPlugin::handleSetEditableSizeAndTransform(
+    const ChannelValue& arguments) {
+  auto transform = decodeTransform(rawText(arguments));
+  if (!transform) {
+    return Wrapped("failed to decode json arguments for handleSetEditableSizeAndTransform",
+                   transform.error());
+  }
+  editableTransform = *transform;
+  updateCursorLocation();
+  return ChannelValue();
+}
+
+internal::Expected<ChannelValue> textinputPlugin::handleSetRect(const ChannelValue& arguments,
+                                                                std::optional<logicalRect>& into,
+                                                                const char* handler) {
+  auto rect = decodeRect(rawText(arguments));
+  if (!rect) {
+    return Wrapped(std::string("failed to decode json arguments for ") + handler, rect.error());
+  }
+  into = *rect;
+  updateCursorLocation();
   return ChannelValue();
 }
 
 void textinputPlugin::updateEditingState() {
   if (!channel) return;
+  if (model.clientConf.EnableDeltaModel) {
+    sendDelta();
+    return;
+  }
+  const wireEditingState wire = model.WireState();
+  model.MarkReported();
   JsonDocument state = JsonDocument::object();
-  state["text"] = encodeUtf8(model.word());
-  state["selectionBase"] = model.selectionBase();
-  state["selectionExtent"] = model.selectionExtent();
+  state["text"] = wire.text;
+  state["selectionBase"] = wire.selectionBase;
+  state["selectionExtent"] = wire.selectionExtent;
   state["selectionAffinity"] = "TextAffinity.downstream";
   state["selectionIsDirectional"] = false;
-  state["composingBase"] = 0;
-  state["composingExtent"] = 0;
+  // Without composing text a full state carries the 0/0 that applications have always been
+  // sent; -1/-1 is the delta model's "none".
+  state["composingBase"] = wire.composingBase < 0 ? 0 : wire.composingBase;
+  state["composingExtent"] = wire.composingExtent < 0 ? 0 : wire.composingExtent;
   JsonDocument arguments = JsonDocument::array();
   arguments.push_back(model.clientID);
   arguments.push_back(std::move(state));
   (void)channel->InvokeMethod("TextInputClient.updateEditingState",
+                              ChannelValue(std::move(arguments)));
+}
+
+void textinputPlugin::sendDelta() {
+  const std::optional<editingDelta> delta = model.TakeDelta();
+  // Nothing changed since the last report: a delta client hears nothing.
+  if (!delta) return;
+  JsonDocument d = JsonDocument::object();
+  d["oldText"] = delta->oldText;
+  d["deltaText"] = delta->deltaText;
+  d["deltaStart"] = delta->deltaStart;
+  d["deltaEnd"] = delta->deltaEnd;
+  d["selectionBase"] = delta->selectionBase;
+  d["selectionExtent"] = delta->selectionExtent;
+  d["selectionAffinity"] = "TextAffinity.downstream";
+  d["selectionIsDirectional"] = false;
+  d["composingBase"] = delta->composingBase;
+  d["composingExtent"] = delta->composingExtent;
+  JsonDocument deltas = JsonDocument::object();
+  deltas["deltas"] = JsonDocument::array({std::move(d)});
+  JsonDocument arguments = JsonDocument::array();
+  arguments.push_back(model.clientID);
+  arguments.push_back(std::move(deltas));
+  (void)channel->InvokeMethod("TextInputClient.updateEditingStateWithDeltas",
                               ChannelValue(std::move(arguments)));
 }
 
@@ -254,7 +406,103 @@ void textinputPlugin::glfwKeyCallback(GLFWwindow*, int key, int, int action, int
   carryOut(model.Key(key, action, modifiers, keyBinding, keyboardLayout, clipboard));
 }
 
+void textinputPlugin::useInputMethod(inputMethod* next, keyTranslator translate) {
+  if (imFocused) im->FocusOut();
+  imFocused = false;
+  im = next;
+  translateKey = std::move(translate);
+  // Detached at teardown, when the window may be gone: only a new input method asks it.
+  if (im != nullptr && window != nullptr) {
+    windowFocused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+  }
+  updateInputMethodFocus();
+}
+
+bool textinputPlugin::inputMethodKey(GLFWwindow*, int, int scancode, int action,
+                                     int modifiers) {
+  const bool press = action == keyPress || action == keyRepeat;
+  if (!imFocused || !translateKey || (!press && action != keyRelease)) {
+    if (press) dropCharacters = false;
+    return false;
+  }
+  // The window may have moved since the candidate window was last placed.
+  updateCursorLocation();
+  const bool consumed = im->ProcessKey(translateKey(scancode, modifiers, action == keyRelease));
+  if (press) dropCharacters = consumed;
+  return consumed;
+}
+
+void textinputPlugin::glfwFocusCallback(GLFWwindow*, bool focused) {
+  windowFocused = focused;
+  updateInputMethodFocus();
+}
+
+void textinputPlugin::updateInputMethodFocus() {
+  const bool wanted = im != nullptr && windowFocused && model.clientID != 0 &&
+                      !model.clientConf.ObscureText;
+  if (wanted == imFocused) return;
+  imFocused = wanted;
+  if (!wanted) {
+    im->FocusOut();
+    return;
+  }
+  im->FocusIn();
+  updateInputMethodContext();
+}
+
+void textinputPlugin::updateInputMethodContext() {
+  if (!imFocused) return;
+  const textinputModel::surroundingText around = model.SurroundingText();
+  im->SetSurroundingText(around.text, around.cursor, around.anchor);
+  updateCursorLocation();
+}
+
+void textinputPlugin::updateCursorLocation() {
+  if (!imFocused) return;
+  // The composing text's rectangle while there is one, the caret's otherwise.
+  const std::optional<logicalRect>& first = model.composing() ? markedRect : caretRect;
+  const std::optional<logicalRect>& rect = first ? first : (markedRect ? markedRect : caretRect);
+  if (!rect) return;
+  int x = 0, y = 0;
+  if (window != nullptr) glfwGetWindowPos(window, &x, &y);
+  const windowManager* metrics = mainWindowManager();
+  im->SetCursorLocation(
+      caretRectOnScreen(*rect, editableTransform, metrics ? metrics->pixelRatio : 1.0, x, y));
+}
+
+void textinputPlugin::imCommit(std::u32string_view text) {
+  preeditText.clear();
+  carryOut(model.Commit(text));
+}
+
+void textinputPlugin::imPreedit(std::u32string_view text, size_t cursor, bool visible) {
+  preeditText = text;
+  preeditCursor = cursor;
+  carryOut(model.Preedit(visible ? text : std::u32string_view(), cursor));
+}
+
+void textinputPlugin::imShowPreedit() { carryOut(model.Preedit(preeditText, preeditCursor)); }
+
+void textinputPlugin::imHidePreedit() { carryOut(model.Preedit({}, 0)); }
+
+void textinputPlugin::imDeleteSurrounding(int32_t offset, uint32_t count) {
+  carryOut(model.DeleteSurrounding(offset, count));
+}
+
+void textinputPlugin::imForwardKey(const xKeyEvent& key, char32_t character) {
+  // Handled like a typed key: releases edit nothing.
+  if (key.release()) return;
+  const int modifiers = glfwModifiersOf(key.state);
+  glfwKeyCallback(window, glfwKeyOfKeysym(key.keysym), static_cast<int>(key.keycode + 8),
+                  keyPress, modifiers);
+  if (character >= 0x20 && character != 0x7f) {
+    dropCharacters = false;
+    glfwCharCallback(window, character);
+  }
+}
+
 void textinputPlugin::glfwCharCallback(GLFWwindow*, unsigned int codePoint) {
+  if (dropCharacters) return;
   // GLFW on X11 reports the character of a key pressed with Super (Cocoa does not); a key held
   // with the active set's command modifier (Super for mac, Ctrl for linux) is a command, and
   // its letter must not land in the text as well.
@@ -263,10 +511,12 @@ void textinputPlugin::glfwCharCallback(GLFWwindow*, unsigned int codePoint) {
 }
 
 void textinputPlugin::carryOut(const TextInputEffects& effects) {
+  bool updated = false;
   for (const TextInputEffect& effect : effects) {
     switch (effect.kind) {
       case TextInputEffect::UpdateEditingState:
         updateEditingState();
+        updated = true;
         break;
       case TextInputEffect::PerformAction:
         if (channel) {
@@ -286,6 +536,7 @@ void textinputPlugin::carryOut(const TextInputEffects& effects) {
         break;
     }
   }
+  if (updated) updateInputMethodContext();
 }
 
 // The navigation plugin owns "flutter/navigation"; its channel is set when the plugins are

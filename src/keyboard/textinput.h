@@ -7,7 +7,20 @@
 //
 // Incoming: "TextInput.setClient", "TextInput.clearClient" and "TextInput.setEditingState"
 // are synchronous handlers; "TextInput.show" and "TextInput.hide" are asynchronous and only
-// run the optional virtual-keyboard hooks.
+// run the optional virtual-keyboard hooks. "TextInput.setEditableSizeAndTransform",
+// "TextInput.setMarkedTextRect" and "TextInput.setCaretRect" place an input method's
+// candidate window.
+//
+// Positions on the channel count UTF-16 code units; the model counts code points and the
+// plugin converts at the boundary. A client configured with "enableDeltaModel" gets each
+// change as one delta ("TextInputClient.updateEditingStateWithDeltas") instead of full
+// states.
+//
+// With an input method (`useInputMethod`), each key goes to it first while a client is
+// attached and the window has focus (`inputMethodKey`); a key it consumes is not edited by
+// the host and its character is dropped. Its preedit becomes the model's composing range, its
+// commits replace that range, and it is kept informed of the text around the caret and of
+// where the caret is on the screen.
 //
 // Thread safety: the model, the client and its configuration change only on the main thread
 // (the synchronous handlers and the GLFW key and character callbacks), so they need no lock.
@@ -26,13 +39,15 @@
 #include "src/startup/config.h"
 #include "src/keyboard/key_bindings_mac.h"
 #include "src/startup/plugin_interfaces.h"
+#include "src/keyboard/caret_rect.h"
+#include "src/keyboard/input_method.h"
 #include "src/keyboard/textinput_model.h"
 
 struct GLFWwindow;
 
 namespace ferrowind {
 
-class textinputPlugin : public Plugin, public PluginGLFW {
+class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodListener {
  public:
   std::string TypeName() const override { return "*flutter.textinputPlugin"; }
   // Stores the messenger.
@@ -57,14 +72,38 @@ class textinputPlugin : public Plugin, public PluginGLFW {
   internal::Expected<plugin::ChannelValue> handleSetEditingState(
       const plugin::ChannelValue& arguments);
 
-  // Sends "TextInputClient.updateEditingState" with the client and the model's state; does
-  // not look at the client, and ignores a failure. Main thread.
+  // Reports the model's state to the client: "TextInputClient.updateEditingState" with the
+  // full state, or for a client of the delta model "TextInputClient.updateEditingStateWithDeltas"
+  // with the one change since the last report (nothing when there is none). Does not look at
+  // the client, and ignores a failure. Main thread.
   void updateEditingState();
 
+  // The input method step of a key event, the first step of the main window's key callback:
+  // hands the key to the input method while one is in use, a client is attached and the
+  // window has focus. True when the input method consumed it: the host's editing step
+  // (glfwKeyCallback) must then be skipped and the key's character is dropped; the key's
+  // other messages go out as usual. Main thread.
+  bool inputMethodKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+
   // GLFW callbacks, main thread. The key callback of the main window calls glfwKeyCallback
-  // before it sends the raw key event.
+  // (unless the input method consumed the key) before it sends the raw key event.
   void glfwKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
   void glfwCharCallback(GLFWwindow* window, unsigned int codePoint);
+  void glfwFocusCallback(GLFWwindow* window, bool focused);
+
+  // Uses `im` (not owned; null: none) from now on; `translateKey` gives a GLFW key event's X
+  // terms (scancode, modifiers, release). `im` must stay valid until it is replaced. Main
+  // thread.
+  using keyTranslator = std::function<xKeyEvent(int scancode, int modifiers, bool release)>;
+  void useInputMethod(inputMethod* im, keyTranslator translateKey);
+
+  // inputMethodListener, main thread.
+  void imCommit(std::u32string_view text) override;
+  void imPreedit(std::u32string_view text, size_t cursor, bool visible) override;
+  void imShowPreedit() override;
+  void imHidePreedit() override;
+  void imDeleteSurrounding(int32_t offset, uint32_t count) override;
+  void imForwardKey(const xKeyEvent& key, char32_t character) override;
 
   plugin::BinaryMessenger* messenger = nullptr;
   GLFWwindow* window = nullptr;  // null in tests without a window: no clipboard then
@@ -86,8 +125,35 @@ class textinputPlugin : public Plugin, public PluginGLFW {
   // Modifier bits of the last key pressed or repeated: the character that GLFW reports
   // next comes from that key.
   int lastKeyModifiers = 0;
+  // The input method consumed the last key pressed or repeated: its character is dropped.
+  bool dropCharacters = false;
+
+  // The input method in use, if any, and what it has been told. Main thread.
+  inputMethod* im = nullptr;
+  keyTranslator translateKey;
+  bool windowFocused = true;
+  bool imFocused = false;
+  // The last preedit, kept while it is hidden so that showing it again restores it.
+  std::u32string preeditText;
+  size_t preeditCursor = 0;
+  // Where the field is and where its caret and composing text are, from the application.
+  columnMajorTransform editableTransform = identityTransform;
+  std::optional<logicalRect> markedRect, caretRect;
 
   void carryOut(const TextInputEffects& effects);
+  // Focuses the input method when a client that takes one is attached and the window has
+  // focus, and unfocuses it otherwise.
+  void updateInputMethodFocus();
+  // Tells a focused input method the text around the caret and the caret's place on the
+  // screen.
+  void updateInputMethodContext();
+  void updateCursorLocation();
+  internal::Expected<plugin::ChannelValue> handleSetEditableSizeAndTransform(
+      const plugin::ChannelValue& arguments);
+  internal::Expected<plugin::ChannelValue> handleSetRect(const plugin::ChannelValue& arguments,
+                                                         std::optional<logicalRect>& into,
+                                                         const char* handler);
+  void sendDelta();
   internal::Expected<void> popRoute();
 };
 

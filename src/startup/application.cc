@@ -15,6 +15,7 @@
 #include "src/startup/glfw_session.h"
 #include "src/window/input_callbacks.h"
 #include "src/keyboard/key_bindings_linux.h"
+#include "src/keyboard/input_method_session.h"
 #include "src/keyboard/key_bindings_mac.h"
 #include "src/startup/locale.h"
 #include "src/loop/main_loop.h"
@@ -114,7 +115,9 @@ internal::Expected<void> Run(std::vector<Option> options) {
 }
 
 internal::Expected<void> Application::Run() {
-  // Declaration order is teardown order, reversed: GLFW, windows, box, engine shutdown.
+  // Declaration order is teardown order, reversed: GLFW, windows, box, engine shutdown. The
+  // input method comes before GLFW, which picks its own X input method when it starts.
+  inputMethodSession inputMethods(defaultTextinputPlugin);
   auto session = GLFWSession::Open();
   if (!session) return std::unexpected(session.error());
   auto windows = createWindows(config);
@@ -155,6 +158,7 @@ internal::Expected<void> Application::Run() {
   engineShutdownGuard shutdown(*engine);
 
   if (auto wired = wireAfterStart(*hostMessenger, textureRegistry.get()); !wired) return wired;
+  inputMethods.Attach();
 
   const std::unique_ptr<WakeupCounter> wakeups = wakeupCounterFromEnvironment();
   const mainLoopTurn turn(

@@ -133,6 +133,7 @@ WindowMetricsOutcome windowManager::computeWindowMetrics(const WindowGeometry& w
     }
     pixelRatio = ratio.PixelRatio;
   }
+  this->pixelRatio = pixelRatio;
   out.Metrics = embedder::WindowMetricsEvent{
       .Width = window.WidthPx, .Height = window.HeightPx, .PixelRatio = pixelRatio};
   return out;

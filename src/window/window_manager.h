@@ -123,6 +123,8 @@ class windowManager {
   // Framebuffer pixels per screen coordinate along the window's width; changed only by a
   // refresh of a window with a non-zero width.
   double pixelsPerScreenCoordinate = 1.0;
+  // The pixel ratio of the last metrics computed (what the application lays out with).
+  double pixelRatio = 1.0;
 
   // The metrics of `window` placed among `monitors`: updates pixelsPerScreenCoordinate and
   // the run-once guard. Touches neither GLFW nor the engine.

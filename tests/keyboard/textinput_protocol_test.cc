@@ -146,6 +146,37 @@ INSTANTIATE_TEST_SUITE_P(
                        ok}},
                      {},
                      {}},
+        // Positions count UTF-16 units: the end of a text with an astral character is valid
+        // as it is, and only a real correction (a caret between the halves of a surrogate
+        // pair moves to the pair's start) goes back.
+        ProtocolCase{"AstralPositionsAreNotEchoed",
+                     {{setClient3, ok},
+                      {call("TextInput.setEditingState",
+                            R"({"text":"a\ud83d\ude00b","selectionBase":4,"selectionExtent":3,)"
+                            R"("composingBase":1,"composingExtent":3})"),
+                       ok}},
+                     {},
+                     {}},
+        ProtocolCase{"CaretInsideSurrogatePairMovesToItsStart",
+                     {{setClient3, ok},
+                      {call("TextInput.setEditingState",
+                            R"({"text":"a\ud83d\ude00b","selectionBase":2,"selectionExtent":4})"),
+                       ok}},
+                     {update("3", "a\U0001F600b", 1, 4)},
+                     {}},
+        // A client of the delta model hears of a correction as a selection-only delta.
+        ProtocolCase{"DeltaClientCorrection",
+                     {{call("TextInput.setClient", R"([3,{"enableDeltaModel":true}])"), ok},
+                      {call("TextInput.setEditingState",
+                            R"({"text":"\ud83d\ude00","selectionBase":1,"selectionExtent":1})"),
+                       ok}},
+                     {"{\"method\":\"TextInputClient.updateEditingStateWithDeltas\",\"args\":[3,"
+                      "{\"deltas\":[{\"oldText\":\"\U0001F600\",\"deltaText\":\"\",\"deltaStart\":-1,"
+                      "\"deltaEnd\":-1,\"selectionBase\":0,\"selectionExtent\":0,"
+                      "\"selectionAffinity\":\"TextAffinity.downstream\","
+                      "\"selectionIsDirectional\":false,\"composingBase\":-1,"
+                      "\"composingExtent\":-1}]}]}"},
+                     {}},
         ProtocolCase{"NegativeSelectionRecovers",
                      {{setClient3, ok},
                       {call("TextInput.setEditingState",
@@ -250,9 +281,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {{call("TextInput.show"), ok},
                       {call("TextInput.hide"), ok},
                       {call("TextInput.requestAutofill"), ok},
+                      {call("TextInput.setMarkedTextRect",
+                            R"({"x":1,"y":2,"width":3,"height":4})"), ok},
+                      {call("TextInput.setCaretRect", R"({"x":1,"y":2})"),
+                       errorEnvelope("failed to decode json arguments for handleSetCaretRect: "
+                                     "member \"width\": expected a JSON number")},
+                      {call("TextInput.setEditableSizeAndTransform",
+                            R"({"width":1,"height":1,"transform":[1,0,0]})"),
+                       errorEnvelope("failed to decode json arguments for "
+                                     "handleSetEditableSizeAndTransform: member \"transform\": "
+                                     "expected a JSON array of 16 numbers")},
                       {call("TextInput.noSuchMethod"), ""}},
                      {},
-                     {"ferrowind: no method handler registered for method "
+                     {"handleSetCaretRect", "handleSetEditableSizeAndTransform",
+                      "ferrowind: no method handler registered for method "
                       "'TextInput.noSuchMethod' on channel 'flutter/textinput'\n"}}));
 
 // A configuration lays its members over the previous client's.

@@ -1,0 +1,47 @@
+#include "src/keyboard/x11_key_event.h"
+
+// Before Xlib, whose macros (None, ...) would clash with the model's names.
+#include "src/keyboard/textinput_model.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+namespace ferrowind {
+
+xKeyEvent xKeyEventOf(Display* display, int xKeycode, int glfwModifiers, bool release) {
+  uint32_t state = 0;
+  if (glfwModifiers & modShift) state |= ShiftMask;
+  if (glfwModifiers & modControl) state |= ControlMask;
+  if (glfwModifiers & modAlt) state |= Mod1Mask;
+  if (glfwModifiers & modSuper) state |= Mod4Mask;
+  xKeyEvent event;
+  event.keycode = xKeycode >= 8 ? static_cast<uint32_t>(xKeycode - 8) : 0;
+  if (display != nullptr && xKeycode >= 8 && xKeycode <= 255) {
+    // GLFW reports neither the lock keys (without its lock-key mode, which would change the
+    // raw key events) nor level three nor the group: XKB knows them.
+    XkbStateRec xkb;
+    if (XkbGetState(display, XkbUseCoreKbd, &xkb) == Success) {
+      state |= xkb.locked_mods & (LockMask | Mod2Mask);
+      state |= xkb.mods & Mod5Mask;
+      state = XkbBuildCoreState(state, xkb.group);
+    }
+    KeySym keysym = NoSymbol;
+    unsigned int consumed = 0;
+    if (XkbLookupKeySym(display, static_cast<KeyCode>(xKeycode), state, &consumed, &keysym)) {
+      event.keysym = static_cast<uint32_t>(keysym);
+    }
+  }
+  event.state = state | (release ? xKeyEvent::releaseBit : 0);
+  return event;
+}
+
+int glfwModifiersOf(uint32_t xState) {
+  int modifiers = 0;
+  if (xState & ShiftMask) modifiers |= modShift;
+  if (xState & ControlMask) modifiers |= modControl;
+  if (xState & Mod1Mask) modifiers |= modAlt;
+  if (xState & Mod4Mask) modifiers |= modSuper;
+  return modifiers;
+}
+
+}  // namespace ferrowind
