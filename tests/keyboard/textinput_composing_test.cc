@@ -13,6 +13,19 @@
 #include "src/keyboard/textinput_model.h"
 
 namespace ferrowind {
+
+// Readable failures; found by argument-dependent lookup, so in the types' namespace.
+static void PrintTo(const editingDelta& d, std::ostream* os) {
+  *os << "{old \"" << d.oldText << "\" [" << d.deltaStart << "," << d.deltaEnd << ") -> \""
+      << d.deltaText << "\" sel " << d.selectionBase << "," << d.selectionExtent << " comp "
+      << d.composingBase << "," << d.composingExtent << "}";
+}
+
+static void PrintTo(const wireEditingState& s, std::ostream* os) {
+  *os << "{\"" << s.text << "\" sel " << s.selectionBase << "," << s.selectionExtent << " comp "
+      << s.composingBase << "," << s.composingExtent << "}";
+}
+
 namespace {
 
 // One event: a key press, a typed character, or an input method's preedit, commit, hidden
@@ -77,17 +90,6 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-void PrintTo(const editingDelta& d, std::ostream* os) {
-  *os << "{old \"" << d.oldText << "\" [" << d.deltaStart << "," << d.deltaEnd << ") -> \""
-      << d.deltaText << "\" sel " << d.selectionBase << "," << d.selectionExtent << " comp "
-      << d.composingBase << "," << d.composingExtent << "}";
-}
-
-void PrintTo(const wireEditingState& s, std::ostream* os) {
-  *os << "{\"" << s.text << "\" sel " << s.selectionBase << "," << s.selectionExtent << " comp "
-      << s.composingBase << "," << s.composingExtent << "}";
-}
 
 class Composing : public testing::TestWithParam<Case> {};
 
