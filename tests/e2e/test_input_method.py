@@ -120,10 +120,10 @@ class Field(unittest.TestCase):
         self.host.wait_event("message", lambda r: [1, expected] in self.updates(), timeout=20)
 
     def assert_raw_keys_sent(self):
-        events = [(e["keyCode"], e["type"]) for e in self.messages("flutter/keyevent")]
-        for key in (KEY_N, KEY_I, KEY_SPACE):
-            self.assertIn((key, "keydown"), events)
-            self.assertIn((key, "keyup"), events)
+        """Every press and release of n, i and space went out as a raw key event."""
+        wanted = {(key, kind) for key in (KEY_N, KEY_I, KEY_SPACE) for kind in ("keydown", "keyup")}
+        self.host.wait_event("message", lambda r: wanted <= {
+            (e["keyCode"], e["type"]) for e in self.messages("flutter/keyevent")})
 
     def finish(self):
         self.host.close()
@@ -162,6 +162,16 @@ class WithIBus(Field):
                 if r["event"] == "key" and not r["state"] & (1 << 30)]
         self.assertEqual(keys[:3], [(ord("n"), 49), (ord("i"), 23), (ord(" "), 57)])
         self.assert_raw_keys_sent()
+
+        # Escape drops the preedit inside the input method: no route pop for the application.
+        xdotool("type", "--delay", "150", "ok")
+        self.wait_update(state(THUMBS + "\u4f60ok", 5, 5, 3, 5))
+        xdotool("key", "Escape")
+        self.wait_update(state(THUMBS + "\u4f60", 3, 3))
+        # A commit of an astral cluster lands after it in UTF-16 units.
+        xdotool("type", "--delay", "150", "ok ")
+        self.wait_update(state(THUMBS + "\u4f60\U0001F44D\U0001F3FD", 7, 7))
+        self.assertEqual(self.messages("flutter/navigation"), [])
         self.finish()
         self.assertNotIn("no input method", self.host.stdout)
 
