@@ -1,6 +1,7 @@
 """A tiny IBus engine for the end-to-end tests: lower-case letters build a preedit, space
 commits it (a few words turn into other scripts, the rest into upper case), BackSpace shortens
-the preedit and Escape drops it. Everything the daemon tells the engine is written as JSON
+the preedit and Escape drops it. Outside a preedit, 'q' is consumed and sent back to the
+application as a BackSpace (a forwarded key). Everything the daemon tells the engine is written as JSON
 lines to the file named by FERROWIND_TEST_IME_LOG, so that a test can see where the candidate
 window was asked to go.
 
@@ -46,6 +47,10 @@ class TestEngine(IBus.Engine):
         log(event="key", keyval=keyval, keycode=keycode, state=state)
         if release:
             return False
+        if keyval == ord("q") and not self.preedit:
+            self.forward_key_event(IBus.KEY_BackSpace, 14, 0)
+            self.forward_key_event(IBus.KEY_BackSpace, 14, IBus.ModifierType.RELEASE_MASK)
+            return True
         if ord("a") <= keyval <= ord("z") and not state & IBus.ModifierType.CONTROL_MASK:
             self.preedit += chr(keyval)
             self.show()

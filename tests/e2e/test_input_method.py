@@ -116,8 +116,10 @@ class Field(unittest.TestCase):
         return [json.loads(m["text"]) for m in self.host.events("message")
                 if m["channel"] == channel]
 
-    def wait_update(self, expected):
-        self.host.wait_event("message", lambda r: [1, expected] in self.updates(), timeout=20)
+    def wait_update(self, expected, count=1):
+        """Waits until `expected` has been sent `count` times."""
+        self.host.wait_event("message", lambda r: self.updates().count([1, expected]) >= count,
+                             timeout=20)
 
     def assert_raw_keys_sent(self):
         """Every press and release of n, i and space went out as a raw key event."""
@@ -171,6 +173,11 @@ class WithIBus(Field):
         # A commit of an astral cluster lands after it in UTF-16 units.
         xdotool("type", "--delay", "150", "ok ")
         self.wait_update(state(THUMBS + "\u4f60\U0001F44D\U0001F3FD", 7, 7))
+        # A key the input method forwards is handled as typed: its BackSpace removes the
+        # whole cluster.
+        xdotool("key", "q")
+        self.wait_update(state(THUMBS + "\u4f60", 3, 3), count=2)
+        self.assertNotIn([1, state(THUMBS + "\u4f60q", 4, 4)], self.updates())
         self.assertEqual(self.messages("flutter/navigation"), [])
         self.finish()
         self.assertNotIn("no input method", self.host.stdout)
