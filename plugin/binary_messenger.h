@@ -2,9 +2,11 @@
 // code and the engine. Channel types and codecs are built on them; the host's messenger is
 // their one implementation.
 //
-// Thread safety: `Send` and `SetChannelHandler` may be called from any thread, also from
-// inside a channel handler. `SendWithReply` blocks until the application has answered, and
-// the answer is delivered on the main thread, so it must never be called on the main thread.
+// Thread safety: `Send`, `SendWithReplyCallback` and `SetChannelHandler` may be called from
+// any thread, also from inside a channel handler. `SendWithReply` blocks until the
+// application has answered, and the answer is delivered on the main thread, so it must never
+// be called on the main thread; main-thread code that needs the answer uses
+// `SendWithReplyCallback`.
 // A ResponseSender may be used from any thread, any time after its handler was called.
 #pragma once
 
@@ -45,6 +47,13 @@ class BinaryMessenger {
   // Never on the main thread, and not after the engine has been shut down.
   virtual internal::Expected<internal::Bytes> SendWithReply(const std::string& channel,
                                                             const internal::Bytes& message) = 0;
+
+  // Sends `message` and returns at once; `onReply` later receives the application's reply on
+  // the main thread (empty when the application has no handler). It is never called when
+  // the send fails, nor when the engine stops before answering. Any thread.
+  virtual internal::Expected<void> SendWithReplyCallback(
+      const std::string& channel, const internal::Bytes& message,
+      std::function<void(internal::Bytes reply)> onReply) = 0;
 
   // Registers `handler` for `channel`, replacing any earlier one; a null handler removes the
   // channel's entry. Any thread.

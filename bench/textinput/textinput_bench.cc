@@ -23,6 +23,10 @@ class SinkMessenger final : public ferrowind::plugin::BinaryMessenger {
     return {};
   }
   Expected<Bytes> SendWithReply(const std::string&, const Bytes&) override { return Bytes(); }
+  Expected<void> SendWithReplyCallback(const std::string&, const Bytes&,
+                                       std::function<void(Bytes)>) override {
+    return {};
+  }
   void SetChannelHandler(const std::string&, ferrowind::plugin::ChannelHandlerFunc) override {}
 
   size_t lastSize = 0;

@@ -103,6 +103,36 @@ internal::Expected<internal::Bytes> messenger::SendWithReply(const std::string& 
   return std::move(*slot->reply);
 }
 
+internal::Expected<void> messenger::SendWithReplyCallback(
+    const std::string& channel, const internal::Bytes& message,
+    std::function<void(internal::Bytes reply)> onReply) {
+  // The engine only borrows the callback, so it lives on the heap until its reply has come.
+  // It cannot free itself while it runs: its deletion is posted to the main loop's queue.
+  auto* callback = new embedder::DataCallback;
+  embedder::FlutterEngine* eng = engine.get();
+  auto handle = eng->CreatePlatformMessageResponseHandle(callback);
+  if (!handle) {
+    delete callback;
+    return std::unexpected(handle.error());
+  }
+  // Released once the reply has come: the stand-in, like an engine that has let go of the
+  // handle, drops the replies of released handles.
+  callback->Handle = [callback, eng, handle = *handle, tasker = engineTasker_,
+                      onReply = std::move(onReply)](internal::Bytes reply) {
+    eng->ReleasePlatformMessageResponseHandle(handle);
+    onReply(std::move(reply));
+    tasker->Post([callback] { delete callback; });
+  };
+  const embedder::PlatformMessage platformMessage{channel, message, *handle};
+  if (engine->SendPlatformMessage(platformMessage) != kSuccess) {
+    engine->ReleasePlatformMessageResponseHandle(*handle);
+    // The engine refused the message and will not call back; forget the callback.
+    delete callback;
+    return internal::Fail("failed to send message");
+  }
+  return {};
+}
+
 void messenger::SetChannelHandler(const std::string& channel, plugin::ChannelHandlerFunc handler) {
   std::unique_lock lock(channelsLock);
   if (handler) {

@@ -46,6 +46,11 @@ class messenger final : public plugin::BinaryMessenger {
   // to send message".
   internal::Expected<internal::Bytes> SendWithReply(const std::string& channel,
                                                     const internal::Bytes& message) override;
+  // Errors as SendWithReply. An unanswered message at the engine's shutdown keeps its small
+  // reply record until the process ends.
+  internal::Expected<void> SendWithReplyCallback(
+      const std::string& channel, const internal::Bytes& message,
+      std::function<void(internal::Bytes reply)> onReply) override;
   void SetChannelHandler(const std::string& channel, plugin::ChannelHandlerFunc handler) override;
 
   // The engine's platform-message callback. Main thread.

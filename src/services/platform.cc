@@ -2,7 +2,9 @@
 
 #include <GLFW/glfw3.h>
 
+#include <future>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "plugin/json_method_codec.h"
@@ -85,10 +87,50 @@ Expected<appSwitcherDescription> decodeAppSwitcherDescription(std::string_view t
 // Handlers of requests the desktop has nothing to do for.
 Expected<ChannelValue> accept(const ChannelValue&) { return ChannelValue(); }
 
+// The plugin whose window's close callback is installed; GLFW callbacks carry no closure.
+// Written on the main thread by InitPluginGLFW, read there by the callback.
+platformPlugin* closingPlugin = nullptr;
+
+// Main thread, inside GLFW's event processing: GLFW has just marked the window to close.
+void glfwWindowCloseCallback(GLFWwindow* window) {
+  platformPlugin* plugin = closingPlugin;
+  if (plugin == nullptr || !plugin->exitGate.ready()) return;  // closes as it always did
+  glfwSetWindowShouldClose(window, GLFW_FALSE);
+  // A request while a question is out joins it: the application is asked once.
+  plugin->exitGate.ask([window](bool exit) {
+    if (!exit) return;
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    // The answer arrives inside an engine task, after which the loop would go back to sleep.
+    wakeMainLoop();
+  });
+}
+
+ChannelValue exitResponse(bool exit) {
+  return ChannelValue(plugin::ChannelMap{
+      {ChannelValue("response"), ChannelValue(exit ? "exit" : "cancel")}});
+}
+
+Expected<std::string> decodeExitType(std::string_view text) {
+  auto members = plugin::ReadJsonObjectRaw(text);
+  if (!members) return Fail(members.error());
+  std::string type;
+  for (const auto& member : *members) {
+    if (member.name == "type") {
+      if (auto r = readTextMember(member, type); !r) return Fail(r.error());
+    }
+  }
+  if (type != "required" && type != "cancelable") {
+    return Fail("member \"type\": expected \"required\" or \"cancelable\", found \"" + type +
+                "\"");
+  }
+  return type;
+}
+
 }  // namespace
 
 Expected<void> platformPlugin::InitPlugin(plugin::BinaryMessenger& m) {
   messenger = &m;
+  exitGate.setMessenger(&m);
   // A job handed over must wake the main loop: at rest nothing else ends its wait.
   glfwTasker = std::make_unique<internal::Tasker>(wakeMainLoop);
   return {};
@@ -114,11 +156,29 @@ Expected<void> platformPlugin::InitPluginGLFW(GLFWwindow* w) {
   // system UI modes or orientations to change.
   channel->HandleFunc("Clipboard.hasStrings",
                       [this](const ChannelValue& a) { return handleClipboardHasStrings(a); });
-  channel->HandleFuncSync("System.initializationComplete", accept);
+  // From here on the application is asked before its window closes.
+  channel->HandleFuncSync("System.initializationComplete", [this](const ChannelValue&) {
+    exitGate.markReady();
+    return Expected<ChannelValue>(ChannelValue());
+  });
+  channel->HandleFunc("System.exitApplication",
+                      [this](const ChannelValue& a) { return handleExitApplication(a); });
   channel->HandleFuncSync("SystemChrome.setEnabledSystemUIMode", accept);
   channel->HandleFuncSync("SystemChrome.setPreferredOrientations", accept);
   channel->HandleFuncSync("SystemChrome.restoreSystemUIOverlays", accept);
+  closingPlugin = this;
+  glfwSetWindowCloseCallback(window, glfwWindowCloseCallback);
   return {};
+}
+
+void platformPlugin::mainLoopEnded() {
+  glfwTasker->Close();
+  exitGate.release();
+}
+
+void platformPlugin::closeWindow() {
+  glfwSetWindowShouldClose(window, GLFW_TRUE);
+  wakeMainLoop();
 }
 
 Expected<void> platformPlugin::runOnMainThread(std::function<void()> job) {
@@ -185,6 +245,35 @@ Expected<ChannelValue> platformPlugin::handleWindowSetTitle(const ChannelValue& 
   if (!r) return Fail(r.error());
   for (const auto& hook : flutterInitialized) hook();
   return ChannelValue();
+}
+
+}  // namespace ferrowind
+
+namespace ferrowind {
+
+// A handler task. The answer to a required exit may not reach the application: the window
+// closes at once, and the engine stops with it.
+Expected<ChannelValue> platformPlugin::handleExitApplication(const ChannelValue& arguments) {
+  auto type = decodeExitType(argumentText(arguments));
+  if (!type) return internal::Wrapped("failed to decode arguments", type.error());
+
+  // Set on the main thread, by the job below or by the application's answer.
+  auto decision = std::make_shared<std::promise<bool>>();
+  std::future<bool> decided = decision->get_future();
+  const bool required = *type == "required";
+  auto r = runOnMainThread([this, required, decision] {
+    if (required || !exitGate.ready()) {
+      closeWindow();
+      decision->set_value(true);
+      return;
+    }
+    exitGate.ask([this, decision](bool exit) {
+      if (exit) closeWindow();
+      decision->set_value(exit);
+    });
+  });
+  if (!r) return Fail(r.error());
+  return exitResponse(decided.get());
 }
 
 }  // namespace ferrowind

@@ -1,8 +1,13 @@
 // platformPlugin: the handler of the application's system-service requests on
 // "flutter/platform" (JSON method codec): the clipboard as plain text, the window title, the
-// application's request to leave its last route, whether the clipboard holds text, and the
-// requests that are accepted without doing anything. It also holds the *application initialised* hooks, run after every title
+// application's request to leave its last route, whether the clipboard holds text, the
+// application's own request to exit, and the requests that are accepted without doing
+// anything. It also holds the *application initialised* hooks, run after every title
 // request (start-up adds the push of the initial route there).
+//
+// Closing: once the application has sent "System.initializationComplete", the window
+// manager's request to close the window is first put to the application (`exitGate`); the
+// window's close callback vetoes the close until the answer allows it.
 //
 // GLFW's window and clipboard functions may only be called on the main thread, but the
 // clipboard, title and pop handlers run on a task of their own per call. They hand each GLFW
@@ -12,8 +17,9 @@
 //
 // Thread safety: InitPlugin and InitPluginGLFW run on the main thread during start-up, and
 // every field is written there (or, for `popBehavior`, before the run) and only read
-// afterwards; `flutterInitialized` is filled before the main loop begins. The handlers may run
-// on any number of threads at once; they touch GLFW only through `glfwTasker`.
+// afterwards; `flutterInitialized` is filled before the main loop begins, and `exitGate`
+// belongs to the main thread. The handlers may run on any number of threads at once; they
+// touch GLFW and `exitGate` only through `glfwTasker`.
 #pragma once
 
 #include <functional>
@@ -27,6 +33,7 @@
 #include "plugin/channel_value.h"
 #include "plugin/method_channel.h"
 #include "src/startup/plugin_interfaces.h"
+#include "src/services/app_exit.h"
 #include "src/services/pop.h"
 
 namespace ferrowind {
@@ -52,6 +59,14 @@ class platformPlugin : public Plugin, public PluginGLFW {
   // {"value": true} when the clipboard holds non-empty text.
   internal::Expected<plugin::ChannelValue> handleClipboardHasStrings(
       const plugin::ChannelValue& arguments);
+  // "System.exitApplication" {"type":"required"|"cancelable"}: closes the window, for
+  // "cancelable" only once the application, asked if it is ready, agrees. Answers
+  // {"response":"exit"} or {"response":"cancel"}.
+  internal::Expected<plugin::ChannelValue> handleExitApplication(
+      const plugin::ChannelValue& arguments);
+
+  // Main thread, once the main loop has ended: releases the handlers waiting for it.
+  void mainLoopEnded();
 
   ::ferrowind::popBehavior popBehavior = PopBehaviorNone;
   plugin::BinaryMessenger* messenger = nullptr;
@@ -61,11 +76,15 @@ class platformPlugin : public Plugin, public PluginGLFW {
   std::optional<plugin::MethodChannel> channel;
   // Run in order, on the title handler's task, after every title request.
   std::vector<std::function<void()>> flutterInitialized;
+  // Main thread only: whether the application may veto closing, and the question out.
+  appExitGate exitGate;
 
  private:
   // Runs `job` on the main thread through `glfwTasker` and returns once it has run; fails
   // when the main loop has ended before running it.
   internal::Expected<void> runOnMainThread(std::function<void()> job);
+  // Main thread: ends the main loop at its next test.
+  void closeWindow();
 };
 
 }  // namespace ferrowind

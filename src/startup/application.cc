@@ -174,8 +174,9 @@ internal::Expected<void> Application::Run() {
        &textureRegistry->engineTasker()},
       wakeups.get());
   while (!glfwWindowShouldClose(window)) turn.Run();
-  // Nothing drains the platform handler's queue any more: release its waiting handlers.
-  defaultPlatformPlugin.glfwTasker->Close();
+  // Nothing drains the platform handler's queue nor answers its questions any more: release
+  // its waiting handlers.
+  defaultPlatformPlugin.mainLoopEnded();
 
   internal::logLine("ferrowind: closing application");
   return {};

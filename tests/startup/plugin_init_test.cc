@@ -18,6 +18,10 @@ struct NullMessenger : plugin::BinaryMessenger {
                                                     const internal::Bytes&) override {
     return internal::Bytes{};
   }
+  internal::Expected<void> SendWithReplyCallback(const std::string&, const internal::Bytes&,
+                                                 std::function<void(internal::Bytes)>) override {
+    return {};
+  }
   void SetChannelHandler(const std::string&, plugin::ChannelHandlerFunc) override {}
 };
 
