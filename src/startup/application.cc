@@ -104,6 +104,7 @@ std::unique_ptr<Application> NewApplication(std::vector<Option> options) {
   options.push_back(AddPlugin(&defaultAccessibilityPlugin));
   options.push_back(AddPlugin(&defaultKeyboardStatePlugin));
   options.push_back(AddPlugin(&defaultMouseCursorPlugin));
+  options.push_back(AddPlugin(&defaultFileDropPlugin));
   ::ferrowind::config c = defaultApplicationConfig;
   for (const Option& option : options) option(c);
   applyKeyBindingsOverride(c, std::getenv("FERROWIND_KEY_BINDINGS"));

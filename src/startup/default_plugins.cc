@@ -10,5 +10,6 @@ keyeventPlugin defaultKeyeventsPlugin;
 accessibilityPlugin& defaultAccessibilityPlugin = *new accessibilityPlugin();
 keyboardStatePlugin defaultKeyboardStatePlugin;
 mouseCursorPlugin defaultMouseCursorPlugin;
+fileDropPlugin defaultFileDropPlugin;
 
 }  // namespace ferrowind

@@ -1,5 +1,6 @@
 // The built-in plugins every application gets behind its own (navigation, platform, text
-// input, lifecycle, key events, accessibility, keyboard state, mouse cursor), as process-wide
+// input, lifecycle, key events, accessibility, keyboard state, mouse cursor, dropped files),
+// as process-wide
 // records that the run
 // sequence and the window callbacks also reach directly. Each plugin lives in its own file.
 //
@@ -15,6 +16,7 @@
 #include "src/keyboard/key_events.h"
 #include "src/keyboard/keyboard_state.h"
 #include "src/services/lifecycle.h"
+#include "src/window/file_drop.h"
 #include "src/window/mouse_cursor.h"
 #include "src/services/navigation.h"
 #include "src/services/platform.h"
@@ -32,5 +34,6 @@ extern accessibilityPlugin& defaultAccessibilityPlugin;
 // Channels that current frameworks await beyond the classic set.
 extern keyboardStatePlugin defaultKeyboardStatePlugin;
 extern mouseCursorPlugin defaultMouseCursorPlugin;
+extern fileDropPlugin defaultFileDropPlugin;
 
 }  // namespace ferrowind

@@ -145,6 +145,8 @@ void glfwCursorEnterCallback(GLFWwindow* window, int entered) {
 void glfwCursorPosCallback(GLFWwindow* window, double x, double y) {
   windowManager* manager = mainWindowManager();
   if (manager == nullptr) return;
+  manager->lastCursorX = x;
+  manager->lastCursorY = y;
   sendPointerEvent(window, manager->pointerPhase, x, y);
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "embedder/embedder.h"
@@ -125,6 +126,16 @@ class windowManager {
   double pixelsPerScreenCoordinate = 1.0;
   // The pixel ratio of the last metrics computed (what the application lays out with).
   double pixelRatio = 1.0;
+  // The last position the cursor-position callback reported, in screen coordinates. During
+  // a drag from another program GLFW reports the drag's position there, while the pointer
+  // the X server knows may be elsewhere.
+  double lastCursorX = 0, lastCursorY = 0;
+
+  // (x, y) in screen coordinates as logical pixels, the unit the application lays out in.
+  std::pair<double, double> logicalPosition(double x, double y) const {
+    const double scale = pixelsPerScreenCoordinate / pixelRatio;
+    return {x * scale, y * scale};
+  }
 
   // The metrics of `window` placed among `monitors`: updates pixelsPerScreenCoordinate and
   // the run-once guard. Touches neither GLFW nor the engine.

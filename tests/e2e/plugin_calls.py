@@ -125,3 +125,12 @@ def wait_replies(host, count, timeout=60):
     host.wait_event("reply", lambda r: set(range(1, count + 1)) <= set(replies(host)),
                     timeout=timeout)
     return replies(host)
+
+
+def method_call(record):
+    """A standard-codec method call the host sent (a transcript message) as (method, args)."""
+    reader = _Reader(bytes.fromhex(record["hex"]))
+    call = (reader.value(), reader.value())
+    if reader.pos != len(reader.data):
+        raise ValueError("method call has %d bytes left over" % (len(reader.data) - reader.pos))
+    return call
