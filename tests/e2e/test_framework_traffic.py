@@ -167,5 +167,45 @@ class CursorSeenByX(unittest.TestCase):
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             self.assertEqual(host.events("violation"), [])
 
+
+class ThemeCursors(unittest.TestCase):
+    """Kinds without a GLFW standard shape come from the user's cursor theme: each shows an
+    image of its own, none of them the arrow a missing cursor would fall back to."""
+
+    KINDS = ["basic", "wait", "help", "grab", "resizeUpLeftDownRight", "zoomIn"]
+    # Before each request the scenario waits for a key event.
+    SCENARIO = "".join("wait-message flutter/keyevent 30000\n%s\nawait\n" % cursor_call(kind)
+                       for kind in KINDS)
+
+    def test_each_kind_has_its_own_image(self):
+        with Host(scenario=self.SCENARIO, env={"XCURSOR_THEME": "Adwaita"}) as host:
+            wid = host.window()
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
+            subprocess.run(["xdotool", "mousemove", "--window", str(wid), "40", "40"],
+                           check=True)
+            host.wait_event("pointer")
+            images = [cursor_image()]
+            for seq, _ in enumerate(self.KINDS, start=1):
+                # Each key event lets the scenario send the next request.
+                subprocess.run(["xdotool", "keydown" if seq % 2 else "keyup", "shift"],
+                               check=True)
+                host.wait_event("reply", lambda r: r["seq"] == seq)
+                image = images[-1]
+                for _ in range(100):
+                    image = cursor_image()
+                    if image != images[-1]:
+                        break
+                    subprocess.run(["sleep", "0.05"])
+                images.append(image)
+            subprocess.run(["xdotool", "keyup", "shift"], check=True)
+
+            shown = dict(zip(self.KINDS, images[1:]))
+            for kind, image in shown.items():
+                self.assertGreater(image[2], 0, kind)
+            self.assertEqual(len(set(shown.values())), len(self.KINDS), shown)
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -42,7 +42,7 @@ TEST(Settings, BrightnessFromTheForcedGtkTheme) {
   EXPECT_EQ(brightnessFromGtkTheme(""), "light");
 }
 
-TEST(MouseCursor, KindsMapToStandardShapes) {
+TEST(MouseCursor, KindsFallBackToTheNearestStandardShape) {
   struct Case {
     const char* kind;
     std::optional<int> shape;
@@ -57,7 +57,12 @@ TEST(MouseCursor, KindsMapToStandardShapes) {
       {"resizeUpDown", GLFW_VRESIZE_CURSOR},
       {"resizeRow", GLFW_VRESIZE_CURSOR},
       {"none", std::nullopt},
-      {"grab", GLFW_ARROW_CURSOR},
+      // Kinds a theme may lack fall back to the nearest standard shape.
+      {"grab", GLFW_HAND_CURSOR},
+      {"verticalText", GLFW_IBEAM_CURSOR},
+      {"resizeUp", GLFW_VRESIZE_CURSOR},
+      {"resizeRight", GLFW_HRESIZE_CURSOR},
+      {"wait", GLFW_ARROW_CURSOR},
       {"", GLFW_ARROW_CURSOR},
   };
   for (const Case& c : cases) EXPECT_EQ(cursorShapeFor(c.kind), c.shape) << c.kind;
