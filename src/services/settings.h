@@ -1,6 +1,7 @@
 // The user's display settings that a current framework lays its text and times out with,
-// sent once on "flutter/settings" (JSON message codec) after the engine has started and
-// before the first window metrics, so that the first frame already uses them:
+// sent on "flutter/settings" (JSON message codec) after the engine has started and before
+// the first window metrics, so that the first frame already uses them, and again whenever
+// the desktop changes them (portal_settings.h):
 // {"textScaleFactor":1.0,"alwaysUse24HourFormat":BOOL,"platformBrightness":"light"|"dark"}.
 //
 // Thread safety: the functions touch only their arguments (ICU's data is read-only);
@@ -24,6 +25,8 @@ struct userSettings {
   double textScaleFactor = 1.0;
   bool alwaysUse24HourFormat = false;
   std::string platformBrightness = "light";
+
+  friend bool operator==(const userSettings&, const userSettings&) = default;
 };
 
 // Whether the locale writes times of day on a 24-hour clock: ICU's preferred hour pattern

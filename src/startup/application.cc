@@ -22,6 +22,7 @@
 #include "src/startup/main_window.h"
 #include "src/loop/messenger.h"
 #include "src/startup/post_start.h"
+#include "src/services/portal_settings.h"
 #include "src/services/settings.h"
 #include "src/services/texture_registry.h"
 #include "src/loop/wakeup_counter.h"
@@ -94,6 +95,9 @@ class publishedWindows {
 }
 
 }  // namespace
+
+Application::Application(::ferrowind::config c) : config(std::move(c)) {}
+Application::~Application() = default;
 
 std::unique_ptr<Application> NewApplication(std::vector<Option> options) {
   options.push_back(AddPlugin(&defaultNavigationPlugin));
@@ -192,10 +196,18 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
     internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " +
                       std::to_string(r));
   }
-  // Before the first window metrics, so that the first frame already uses them.
-  if (auto sent = sendSettings(hostMessenger, currentSettings(locale)); !sent) {
+  // Before the first window metrics, so that the first frame already uses them; the
+  // desktop's own settings follow when it has answered, and whenever they change.
+  const userSettings settings = currentSettings(locale);
+  if (auto sent = sendSettings(hostMessenger, settings); !sent) {
     internal::logLine("ferrowind: " + sent.error().text());
   }
+  desktopSettings =
+      portalSettings::Start(settings, [&hostMessenger](const userSettings& changed) {
+        if (auto sent = sendSettings(hostMessenger, changed); !sent) {
+          internal::logLine("ferrowind: " + sent.error().text());
+        }
+      });
   if (auto r = initPlugins(config.plugins, hostMessenger, window, registry); !r) return r;
 
   addInitialRouteHook(defaultPlatformPlugin, hostMessenger);

@@ -26,9 +26,12 @@ struct GLFWwindow;
 
 namespace ferrowind {
 
+class portalSettings;
+
 class Application {
  public:
-  explicit Application(::ferrowind::config c) : config(std::move(c)) {}
+  explicit Application(::ferrowind::config c);
+  ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -47,6 +50,9 @@ class Application {
   // The steps after the engine has started; the first error stops them.
   internal::Expected<void> wireAfterStart(plugin::BinaryMessenger& hostMessenger,
                                           TextureRegistry* registry);
+
+  // Follows the desktop's appearance settings from start-up on; main thread.
+  std::unique_ptr<portalSettings> desktopSettings;
 };
 
 // The default configuration with `options` applied, then the six built-in plugins.

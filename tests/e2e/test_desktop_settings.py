@@ -1,0 +1,68 @@
+"""The application's appearance settings follow the desktop: with a portal on the session bus
+(a stand-in, fake_portal.py, on a private bus) its colour scheme reaches the application at
+start and again each time it changes."""
+
+import json
+import os
+import subprocess
+import unittest
+
+from harness import Host
+
+
+class PrivateSessionBus:
+    """A dbus-daemon of its own, with a stand-in portal on it."""
+
+    def __init__(self, scheme):
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.portal = subprocess.Popen(
+            # python3-gi is a Debian package: the portal runs under the system's interpreter.
+            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "fake_portal.py"),
+             str(scheme)], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert self.portal.stdout.readline().strip() == "ready"
+
+    def change(self, scheme):
+        self.portal.stdin.write("%d\n" % scheme)
+        self.portal.stdin.flush()
+        assert self.portal.stdout.readline().strip() == "changed"
+
+    def close(self):
+        for proc in (self.portal, self.daemon):
+            proc.kill()
+            proc.wait(timeout=10)
+            for stream in (proc.stdin, proc.stdout):
+                if stream is not None:
+                    stream.close()
+
+
+def brightness(host):
+    return [json.loads(m["text"])["platformBrightness"] for m in host.events("message")
+            if m["channel"] == "flutter/settings"]
+
+
+class DesktopSettings(unittest.TestCase):
+
+    def test_colour_scheme_follows_the_portal(self):
+        bus = PrivateSessionBus(scheme=1)
+        try:
+            env = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "GTK_THEME": None}
+            with Host(scenario="", env=env) as host:
+                # The environment's settings first, then the portal's dark preference.
+                host.wait_event("message", lambda m: brightness(host) == ["light", "dark"])
+                bus.change(2)
+                host.wait_event("message", lambda m: brightness(host)[2:] == ["light"])
+                bus.change(1)
+                host.wait_event("message", lambda m: brightness(host)[3:] == ["dark"])
+                host.close()
+                self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+                self.assertEqual(brightness(host), ["light", "dark", "light", "dark"])
+        finally:
+            bus.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
