@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 #include "internal/logline/log_line.h"
 #include "internal/utf8/utf8.h"
 #include "plugin/standard_method_codec.h"
