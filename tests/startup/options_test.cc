@@ -57,6 +57,7 @@ TEST(EntryOptions, FinalConfigurationOfTheApplication) {
                               "*flutter.accessibilityPlugin",
                               "*flutter.keyboardStatePlugin",
                               "*flutter.mouseCursorPlugin",
+                              "*flutter.fileDropPlugin",
                           }));
   EXPECT_EQ(c.windowInitialDimensions.width, 1366);
   EXPECT_EQ(c.windowInitialDimensions.height, 768);
@@ -106,7 +107,7 @@ TEST(Options, LaterOptionsOverrideAndPluginsAccumulate) {
   EXPECT_EQ(c.windowInitialDimensions.height, 40);
   EXPECT_EQ(c.vmArguments, (std::vector<std::string>{"", "z"}));
   auto names = typeNames(c);
-  ASSERT_EQ(names.size(), 10u);
+  ASSERT_EQ(names.size(), 11u);
   EXPECT_EQ(names[0], "*test.A");
   EXPECT_EQ(names[1], "*test.B");
   EXPECT_EQ(names[2], "*flutter.navigationPlugin");
