@@ -2,15 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "internal/logline/log_line.h"
+#include "internal/workerpool/worker_pool.h"
 #include "plugin/error.h"
 #include "plugin/fault_guard.h"
 
@@ -20,8 +21,22 @@ namespace {
 
 struct methodHandlerRegistration {
   std::shared_ptr<MethodHandler> handler;
-  bool sync = false;  // true: runs on the delivering thread; false: on a new thread
+  bool sync = false;  // true: runs on the delivering thread; false: on a pool worker
 };
+
+// The workers of every channel's asynchronous calls. Calls come in bursts (an application
+// reading its settings at start-up, a list firing a call per row) and one at a time (awaited
+// calls in sequence): workers left idle for five seconds end, which outlasts a burst, and the
+// two kept back serve sequential and paired calls with no thread start at all, at the cost of
+// two sleeping threads. Allocated once and never freed: a handler may still be blocked (in a
+// file dialog, say) when the process exits, and its worker must not find the pool gone.
+constexpr std::chrono::seconds handlerIdleTime{5};
+constexpr std::size_t handlerWorkersKept = 2;
+
+internal::WorkerPool& handlerPool() {
+  static internal::WorkerPool* pool = new internal::WorkerPool(handlerIdleTime, handlerWorkersKept);
+  return *pool;
+}
 
 }  // namespace
 
@@ -33,7 +48,7 @@ struct MethodChannel::State : std::enable_shared_from_this<MethodChannel::State>
                                                 std::shared_ptr<ResponseSender> responseSender);
   void handleMethodCall(MethodHandler& handler, const std::string& methodName,
                         const ChannelValue& arguments, ResponseSender& responseSender) const;
-  // Runs handleMethodCall on a new detached thread that keeps this state alive.
+  // Runs handleMethodCall on a worker of the handler pool, keeping this state alive.
   internal::Expected<void> startMethodCall(std::shared_ptr<MethodHandler> handler,
                                            std::string methodName, ChannelValue arguments,
                                            std::shared_ptr<ResponseSender> responseSender);
@@ -85,21 +100,21 @@ internal::Expected<void> MethodChannel::State::handleChannelMessage(
 internal::Expected<void> MethodChannel::State::startMethodCall(
     std::shared_ptr<MethodHandler> handler, std::string methodName, ChannelValue arguments,
     std::shared_ptr<ResponseSender> responseSender) {
-  try {
-    std::thread([self = shared_from_this(), handler = std::move(handler),
-                 methodName = std::move(methodName), arguments = std::move(arguments),
-                 responseSender = std::move(responseSender)] {
-      self->handleMethodCall(*handler, methodName, arguments, *responseSender);
-    }).detach();
-  } catch (const std::system_error& e) {
-    // No thread could be started: the call is lost, and the messenger says so.
-    return internal::Fail(internal::Failure::Wrap(
-        "failed to start handler for method '" + methodName + "'", internal::Failure(e.what())));
+  auto started = handlerPool().Submit([self = shared_from_this(), handler = std::move(handler),
+                                       methodName, arguments = std::move(arguments),
+                                       responseSender = std::move(responseSender)] {
+    self->handleMethodCall(*handler, methodName, arguments, *responseSender);
+  });
+  // No worker was free and no thread could be started: the call is lost, and the messenger
+  // says so.
+  if (!started) {
+    return internal::Wrapped("failed to start handler for method '" + methodName + "'",
+                             started.error());
   }
   return {};
 }
 
-// Any thread: the delivering thread for synchronous handlers, a call's own thread otherwise.
+// Any thread: the delivering thread for synchronous handlers, a pool worker otherwise.
 void MethodChannel::State::handleMethodCall(MethodHandler& handler, const std::string& methodName,
                                             const ChannelValue& arguments,
                                             ResponseSender& responseSender) const {

@@ -6,8 +6,10 @@
 // reply; a handler's error is logged and answered with an error envelope; a handler that
 // throws is caught, logged with a stack trace, and gets no reply, and the channel goes on.
 // Synchronous handlers run on the main thread inside the delivery of the call; asynchronous
-// ones (and the catch-all handler) each run on a new thread of their own, detached, so that
-// the main thread never waits for them and a blocked handler does not hold up process exit.
+// ones (and the catch-all handler) each run at once on a worker of a process-wide pool that
+// starts another worker whenever none is free, so the main thread never waits for them and a
+// blocked call never holds up the next. The pool is never freed and its workers are
+// detached, so a blocked handler does not hold up process exit either.
 //
 // Ownership: the channel registers itself with the messenger on construction. Its state is
 // shared with that registration and with running handlers, so destroying the channel object

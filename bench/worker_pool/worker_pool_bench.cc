@@ -1,0 +1,106 @@
+// What it costs to start an asynchronous handler, apart from the reply's way back: a thread
+// started (and detached) per call, as the method channel once did, against a worker of the
+// pool.
+//
+// StartLatency: calls one at a time, each awaited before the next (as an application awaits
+// its calls); the time from submitting the call to its first instruction on the worker, as
+// p50, p99 and max over the calls.
+// Burst: 200 calls submitted at once (an application reading everything at start-up); the
+// time until the last has run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "internal/workerpool/worker_pool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using ferrowind::internal::WorkerPool;
+
+// The bounds of the method channel's pool.
+constexpr std::chrono::seconds idleTime{5};
+constexpr std::size_t keepIdle = 2;
+
+// Starts `f` the way the variant under test does.
+using Starter = std::function<void(std::function<void()>)>;
+
+Starter threadPerCall() {
+  return [](std::function<void()> f) { std::thread(std::move(f)).detach(); };
+}
+
+Starter pooled(WorkerPool& pool) {
+  return [&pool](std::function<void()> f) {
+    if (!pool.Submit(std::move(f))) std::abort();
+  };
+}
+
+struct Done {
+  std::mutex mu;
+  std::condition_variable cv;
+  int count = 0;  // guarded by mu
+
+  void add() {
+    std::lock_guard lock(mu);
+    ++count;
+    cv.notify_all();
+  }
+  void waitFor(int n) {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return count >= n; });
+  }
+};
+
+void StartLatency(benchmark::State& state, bool pool) {
+  constexpr int calls = 2000;
+  WorkerPool workers(idleTime, keepIdle);
+  const Starter start = pool ? pooled(workers) : threadPerCall();
+  std::vector<double> latencies;
+  for (auto _ : state) {
+    latencies.clear();
+    Done done;
+    for (int i = 0; i < calls; ++i) {
+      const auto submitted = Clock::now();
+      start([&, submitted] {
+        const auto began = Clock::now();
+        latencies.push_back(std::chrono::duration<double, std::micro>(began - submitted).count());
+        done.add();
+      });
+      done.waitFor(i + 1);
+    }
+  }
+  std::sort(latencies.begin(), latencies.end());
+  auto at = [&](double p) { return latencies[static_cast<size_t>(p * (latencies.size() - 1))]; };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = latencies.back();
+}
+
+void Burst(benchmark::State& state, bool pool) {
+  constexpr int calls = 200;
+  WorkerPool workers(idleTime, keepIdle);
+  const Starter start = pool ? pooled(workers) : threadPerCall();
+  for (auto _ : state) {
+    Done done;
+    for (int i = 0; i < calls; ++i) start([&] { done.add(); });
+    done.waitFor(calls);
+  }
+  // Thread-per-call: the detached threads may still be ending; let them before the next run.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+BENCHMARK_CAPTURE(StartLatency, thread_per_call, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartLatency, pool, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Burst, thread_per_call, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Burst, pool, true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+#include "internal/workerpool/worker_pool.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace ferrowind::internal {
+
+WorkerPool::WorkerPool(std::chrono::nanoseconds idleTime, std::size_t keepIdle)
+    : idleTime(idleTime), keepIdle(keepIdle) {}
+
+WorkerPool::~WorkerPool() {
+  std::unique_lock lock(mu);
+  stopping = true;
+  wakeCh.notify_all();
+  endedCh.wait(lock, [&] { return workers == 0; });
+}
+
+Expected<void> WorkerPool::Submit(std::function<void()> f) {
+  {
+    std::lock_guard lock(mu);
+    if (idle > 0) {
+      --idle;
+      jobs.push_back(std::move(f));
+      wakeCh.notify_one();
+      return {};
+    }
+    ++workers;
+  }
+  // Started outside the lock: creating a thread is the slow part, and idle workers finishing
+  // their jobs must not wait for it.
+  try {
+    std::thread([this, first = std::move(f)]() mutable { work(std::move(first)); }).detach();
+  } catch (const std::system_error& e) {
+    std::lock_guard lock(mu);
+    --workers;
+    endedCh.notify_all();
+    return Fail(Failure::Wrap("failed to start worker thread", Failure(e.what())));
+  }
+  return {};
+}
+
+WorkerPool::Counts WorkerPool::Workers() const {
+  std::lock_guard lock(mu);
+  return Counts{workers, idle + jobs.size()};
+}
+
+// A worker thread: runs `first`, then every job handed to it, until it has been idle for
+// idleTime while more than keepIdle workers were idle, or the pool is destroyed.
+void WorkerPool::work(std::function<void()> first) {
+  std::function<void()> job = std::move(first);
+  std::unique_lock lock(mu, std::defer_lock);
+  for (;;) {
+    job();
+    job = nullptr;  // what the job captured is released before the worker waits again
+
+    lock.lock();
+    ++idle;
+    // Only a worker that finds at most keepIdle idle workers (itself included) may wait
+    // without a time-out; so no more than keepIdle ever do, and the others end in turn.
+    bool kept = idle <= keepIdle;
+    auto deadline = std::chrono::steady_clock::now() + idleTime;
+    for (;;) {
+      if (!jobs.empty() || stopping) break;
+      if (kept) {
+        wakeCh.wait(lock);
+      } else if (wakeCh.wait_until(lock, deadline) == std::cv_status::timeout && jobs.empty()) {
+        if (idle > keepIdle) break;
+        kept = true;  // others took work meanwhile: this one is needed to keep keepIdle
+      }
+    }
+    if (!jobs.empty()) {
+      job = std::move(jobs.front());  // Submit has already taken this worker off idle
+      jobs.pop_front();
+      lock.unlock();
+      continue;
+    }
+    --idle;
+    --workers;
+    // Notified under the lock: once it is released the destructor may free the pool.
+    endedCh.notify_all();
+    return;
+  }
+}
+
+}  // namespace ferrowind::internal
