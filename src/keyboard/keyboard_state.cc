@@ -10,8 +10,11 @@
 #include "src/window/window_manager.h"
 
 // Last: Xlib's macros (None, Status, ...) must not reach the headers above.
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+
+// GLFW's X11 access (glfw3native.h, which would also want the Xrandr headers): the display
+// GLFW opened, or null when GLFW does not run on X11.
+extern "C" Display* glfwGetX11Display(void);
 
 namespace ferrowind {
 namespace {
