@@ -13,14 +13,17 @@ import unittest
 
 from harness import Host
 
-# The application asks for the keyboard state once the first key (Shift) is down.
+# The application asks for the keyboard state once the first key (Shift) is down, then
+# attaches a text field holding "hello".
 SCENARIO = """\
 keydata-handled true
 wait-message flutter/keyevent 60000
 send flutter/keyboard stdmethod:getKeyboardState
+send flutter/textinput jsonmethod:TextInput.setClient [1,{}]
+send flutter/textinput jsonmethod:TextInput.setEditingState {"text":"hello","selectionBase":5,"selectionExtent":5}
 """
 
-SHIFT_LEFT, DIGIT1, KEY_Q_POS, KEY_A_POS = 50, 10, 24, 38
+SHIFT_LEFT, CONTROL_LEFT, DIGIT1, KEY_Q_POS, KEY_A_POS = 50, 37, 10, 24, 38
 
 
 def run(*args):
@@ -82,6 +85,7 @@ class KeyData(unittest.TestCase):
         reply = self.host.wait_event("reply", lambda r: r["seq"] == 1)
         # Success envelope, a map of one entry: int32 0x700e1 -> int64 0x200000102.
         self.assertEqual(reply["hex"], "000d0103e1000700040201000002000000")
+        self.host.wait_event("reply", lambda r: r["seq"] == 3)
         self.assertEqual(self.press(("key", DIGIT1), ("keyup", SHIFT_LEFT)), [
             ("keydata",) + down(0x7001e, 0x31, "!"),
             ("raw", raw_key(DIGIT1, 49, "keydown", 1)),
@@ -103,9 +107,23 @@ class KeyData(unittest.TestCase):
             ("keydata",) + up(0x70004, 0x71),
             ("raw", raw_key(KEY_A_POS, 65, "keyup"))])
 
+        # The host's own Select All (Ctrl+A here) follows the logical key: on AZERTY it is
+        # the key that types 'a', not the one at the US A position.
+        def updates():
+            return [json.loads(m["text"])["args"][1] for m in self.host.events("message")
+                    if m["channel"] == "flutter/textinput"
+                    and json.loads(m["text"])["method"] == "TextInputClient.updateEditingState"]
+        self.press(("keydown", CONTROL_LEFT), ("key", KEY_A_POS))
+        self.assertEqual([(u["text"], u["selectionBase"], u["selectionExtent"])
+                          for u in updates()][-1], ("hello!aq", 8, 8))
+        self.press(("key", KEY_Q_POS), ("keyup", CONTROL_LEFT))
+        self.assertEqual([(u["text"], u["selectionBase"], u["selectionExtent"])
+                          for u in updates()][-1], ("hello!aq", 0, 8))
+
         # ru: the Cyrillic letter keeps the US letter's logical key and types Cyrillic.
         run("setxkbmap", "ru")
-        self.assertEqual(self.press(("key", KEY_A_POS)), [
+        run("xdotool", "key", "Right")  # collapse the selection, so typing does not replace it
+        self.assertEqual(self.press(("key", KEY_A_POS))[-4:], [
             ("keydata",) + down(0x70004, 0x61, "\u0444"),
             ("raw", raw_key(KEY_A_POS, 65, "keydown")),
             ("keydata",) + up(0x70004, 0x61),
