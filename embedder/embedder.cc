@@ -1,5 +1,6 @@
 #include "embedder/embedder.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -93,6 +94,24 @@ Result runFlutter(void* userData, ::FlutterEngine* engineOut, FlutterProjectArgs
   return result;
 }
 
+// The engine library's FlutterEngineSendKeyEvent, or null for a library from before key
+// data. Looked up in the library that holds FlutterEngineRun, so that no other library's
+// symbol of that name can stand in for it; linking against it directly would keep an older
+// library from loading at all.
+FlutterEngineSendKeyEventFnPtr lookUpSendKeyEvent() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&::FlutterEngineRun), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return nullptr;
+  }
+  // The library is already loaded (the host links it), so this only finds it; the handle
+  // is kept for the life of the process, like the library itself.
+  void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<FlutterEngineSendKeyEventFnPtr>(
+      dlsym(library, "FlutterEngineSendKeyEvent"));
+}
+
 }  // namespace
 
 namespace {
@@ -162,6 +181,7 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   args.command_line_argv = argv.data();
   args.platform_message_callback = proxy_platform_message_callback;
 
+  sendKeyEvent = lookUpSendKeyEvent();
   Result result = runFlutter(userData, &Engine, args);
   if (Engine == nullptr) return kInvalidArguments;
   return result;
@@ -187,6 +207,21 @@ Result FlutterEngine::SendPointerEvent(const PointerEvent& event) {
   e.device_kind = kFlutterPointerDeviceKindMouse;
   e.buttons = event.Buttons;
   return ::FlutterEngineSendPointerEvent(Engine, &e, 1);
+}
+
+Result FlutterEngine::SendKeyEvent(const KeyEvent& event, FlutterKeyEventCallback callback,
+                                   void* userData) {
+  if (sendKeyEvent == nullptr) return kInvalidArguments;
+  FlutterKeyEvent e{};
+  e.struct_size = sizeof(FlutterKeyEvent);
+  e.timestamp = static_cast<double>(FlutterEngineGetCurrentTime()) / 1000.0;
+  e.type = static_cast<FlutterKeyEventType>(event.Type);
+  e.physical = event.Physical;
+  e.logical = event.Logical;
+  e.character = event.Character ? event.Character->c_str() : nullptr;
+  e.synthesized = event.Synthesized;
+  e.device_type = kFlutterKeyEventDeviceTypeKeyboard;
+  return sendKeyEvent(Engine, &e, callback, userData);
 }
 
 Result FlutterEngine::SendWindowMetricsEvent(const WindowMetricsEvent& event) {

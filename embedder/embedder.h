@@ -58,6 +58,18 @@ struct WindowMetricsEvent {
   double PixelRatio = 0;
 };
 
+// One key data event; Type carries the engine's FlutterKeyEventType value. The record
+// size, the time and the device type are filled in when it is sent. Physical and Logical
+// are both 0 only in the empty event.
+struct KeyEvent {
+  int32_t Type = kFlutterKeyEventTypeDown;
+  uint64_t Physical = 0, Logical = 0;
+  std::optional<std::string> Character;  // UTF-8; none for up events and keys typing nothing
+  bool Synthesized = false;
+
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
 // Receives the reply bytes of a message sent with a reply handle. Called once, on the
 // thread on which the engine delivers replies (the main thread, inside an engine task).
 struct DataCallback {
@@ -111,6 +123,17 @@ class FlutterEngine {
   // Main thread; empty texts are sent as empty strings, the variant as null.
   Result UpdateSystemLocale(const std::string& language, const std::string& country,
                             const std::string& script);
+
+  // Main thread; the event's timestamp is the engine clock read during this call.
+  // `callback` gets the engine's answer once, on the main thread, possibly later; null asks
+  // for none. kInvalidArguments without an engine call when the library has no key data.
+  Result SendKeyEvent(const KeyEvent& event, FlutterKeyEventCallback callback, void* userData);
+  // Whether the engine library takes key data (exports FlutterEngineSendKeyEvent). Known once
+  // `Run` has been called.
+  bool SupportsKeyData() const { return sendKeyEvent != nullptr; }
+  // The library's FlutterEngineSendKeyEvent, looked up by `Run`; null for engines before
+  // key data. Tests clear it to play such an engine.
+  FlutterEngineSendKeyEventFnPtr sendKeyEvent = nullptr;
 
   // Any thread. ResultEngineClosed once `Shutdown` has run, without reaching the engine.
   Result SendPlatformMessage(const PlatformMessage& message);

@@ -206,6 +206,32 @@ typedef struct {
   const char* variant_code;  /* may be null */
 } FlutterLocale;
 
+typedef enum {
+  kFlutterKeyEventTypeUp = 1,
+  kFlutterKeyEventTypeDown = 2,
+  kFlutterKeyEventTypeRepeat = 3,
+} FlutterKeyEventType;
+
+typedef enum {
+  kFlutterKeyEventDeviceTypeKeyboard = 1,
+} FlutterKeyEventDeviceType;
+
+/* One key data event. Engines before 2021 do not know it; newer ones read device_type only
+ * when struct_size says it is there. */
+typedef struct {
+  size_t struct_size; /* sizeof(FlutterKeyEvent) */
+  double timestamp;   /* microseconds on the engine clock (FlutterEngineGetCurrentTime / 1000) */
+  FlutterKeyEventType type;
+  uint64_t physical;     /* USB HID usage of the key; 0 only in the empty event */
+  uint64_t logical;      /* the framework's logical key id; 0 only in the empty event */
+  const char* character; /* UTF-8, null for up events and keys that type nothing */
+  bool synthesized;      /* no native event caused it */
+  FlutterKeyEventDeviceType device_type;
+} FlutterKeyEvent;
+
+/* Called once per key event, on the platform thread, possibly after the send returned. */
+typedef void (*FlutterKeyEventCallback)(bool /* handled */, void* /* user data */);
+
 /* Callback types of project-args fields the host leaves null. */
 typedef void (*FlutterUpdateSemanticsNodeCallback)(const void* /* node */, void* /* user */);
 typedef void (*FlutterUpdateSemanticsCustomActionCallback)(const void* /* action */,
@@ -296,6 +322,17 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateLocales(FlutterEngine engi
 
 FLUTTER_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void);
 
+/* Since 2021; older engine libraries do not export it, so the host looks it up at run time
+ * (FlutterEngineSendKeyEventFnPtr) instead of linking against it. Platform thread. */
+FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engine,
+                                                             const FlutterKeyEvent* event,
+                                                             FlutterKeyEventCallback callback,
+                                                             void* user_data);
+typedef FlutterEngineResult (*FlutterEngineSendKeyEventFnPtr)(FlutterEngine engine,
+                                                              const FlutterKeyEvent* event,
+                                                              FlutterKeyEventCallback callback,
+                                                              void* user_data);
+
 #if defined(__cplusplus)
 } /* extern "C" */
 
@@ -308,6 +345,14 @@ static_assert(sizeof(FlutterWindowMetricsEvent) == 32, "FlutterWindowMetricsEven
 static_assert(sizeof(FlutterLocale) == 40, "FlutterLocale ABI");
 static_assert(sizeof(FlutterPlatformMessage) == 40, "FlutterPlatformMessage ABI");
 static_assert(sizeof(FlutterTask) == 16, "FlutterTask ABI");
+static_assert(sizeof(FlutterKeyEvent) == 56, "FlutterKeyEvent ABI");
+static_assert(offsetof(FlutterKeyEvent, timestamp) == 8, "FlutterKeyEvent ABI");
+static_assert(offsetof(FlutterKeyEvent, type) == 16, "FlutterKeyEvent ABI");
+static_assert(offsetof(FlutterKeyEvent, physical) == 24, "FlutterKeyEvent ABI");
+static_assert(offsetof(FlutterKeyEvent, logical) == 32, "FlutterKeyEvent ABI");
+static_assert(offsetof(FlutterKeyEvent, character) == 40, "FlutterKeyEvent ABI");
+static_assert(offsetof(FlutterKeyEvent, synthesized) == 48, "FlutterKeyEvent ABI");
+static_assert(offsetof(FlutterKeyEvent, device_type) == 52, "FlutterKeyEvent ABI");
 #endif
 
 #endif /* FERROWIND_EMBEDDER_EMBEDDER_API_H_ */

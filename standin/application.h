@@ -72,6 +72,8 @@ class EngineLink {
   virtual void Violation(const std::string& rule, const std::string& detail) = 0;
   // Records that a scenario step begins.
   virtual void RecordStep(int line, const std::string& text) = 0;
+  // What the engine answers to each later key data event's callback.
+  virtual void SetKeyDataHandled(bool handled) = 0;
   // The assets directory that the host passed, where an application finds its files.
   virtual const std::string& assets_path() const = 0;
 

@@ -101,6 +101,14 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineMarkExternalTextureFrameAvailabl
                       : kInvalidArguments;
 }
 
+FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engine,
+                                                             const FlutterKeyEvent* event,
+                                                             FlutterKeyEventCallback callback,
+                                                             void* user_data) {
+  Engine* e = Find(engine, "FlutterEngineSendKeyEvent");
+  return e != nullptr ? e->SendKeyEvent(event, callback, user_data) : kInvalidArguments;
+}
+
 FLUTTER_EXPORT uint64_t FlutterEngineGetCurrentTime(void) {
   return ferrowind::standin::EngineNowNs();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr uint64_t kPointerPastLimitNs = 1'000'000'000;
+constexpr double kKeyDataPastLimitUs = 1'000'000;
+constexpr char kRawKeyChannel[] = "flutter/keyevent";
 // Handles handed out by the engine are numbers, never dereferenced, from a range that is
 // never reused, so a stale or forged handle is recognised as such.
 constexpr uintptr_t kHandleBase = 0x5e00'0000'0000;
@@ -325,6 +328,11 @@ void Engine::RecordStep(int line, const std::string& text) {
   transcript_->Write("scenario", {{"line", line}, {"step", text}});
 }
 
+void Engine::SetKeyDataHandled(bool handled) {
+  std::lock_guard<std::mutex> lock(mu_);
+  key_data_handled_ = handled;
+}
+
 int Engine::Send(const std::string& channel, internal::Bytes payload, int seq) {
   uintptr_t handle;
   {
@@ -547,6 +555,20 @@ FlutterEngineResult Engine::SendPlatformMessage(const FlutterPlatformMessage* me
       return kInvalidArguments;
     }
   }
+  if (channel == kRawKeyChannel) {
+    bool unpaired;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      unpaired = key_data_in_use_ && !key_data_since_raw_;
+      key_data_since_raw_ = false;
+    }
+    // Recorded, not refused: the framework would still get the raw message.
+    if (unpaired) {
+      Violation("keydata-after-raw",
+                "a raw key message on flutter/keyevent with no key data event since the "
+                "previous one");
+    }
+  }
   std::span<const uint8_t> bytes(message->message, message->message_size);
   Json event = {{"channel", channel}};
   AddPayload(event, bytes);
@@ -628,6 +650,88 @@ FlutterEngineResult Engine::SendResponse(const FlutterPlatformMessageResponseHan
 FlutterEngineResult Engine::TextureCall(const char* what, int64_t id) {
   (void)id;
   if (RefuseAfterShutdown(what)) return kInvalidArguments;
+  return kSuccess;
+}
+
+std::vector<std::pair<std::string, std::string>> Engine::CheckKeyData(const FlutterKeyEvent& e,
+                                                                      uint64_t now_ns) {
+  std::vector<std::pair<std::string, std::string>> broken;
+  const double now_us = static_cast<double>(now_ns) / 1000.0;
+  if (e.timestamp > now_us) {
+    broken.emplace_back("keydata-time", "timestamp " + std::to_string(e.timestamp) +
+                                            " us is after the engine clock " +
+                                            std::to_string(now_us) + " us");
+  } else if (now_us - e.timestamp > kKeyDataPastLimitUs) {
+    broken.emplace_back("keydata-time", "timestamp " + std::to_string(e.timestamp) +
+                                            " us is more than 1 s before the engine clock " +
+                                            std::to_string(now_us) + " us");
+  }
+  const bool empty = e.physical == 0 && e.logical == 0;
+  if (!empty && (e.physical == 0 || e.logical == 0)) {
+    broken.emplace_back("keydata-zero", "physical " + std::to_string(e.physical) + ", logical " +
+                                            std::to_string(e.logical) +
+                                            " in an event that is not the empty event");
+  }
+  if (empty) return broken;
+  const std::string key = "physical " + std::to_string(e.physical);
+  std::lock_guard<std::mutex> lock(mu_);
+  auto held = keys_pressed_.find(e.physical);
+  if (e.type == kFlutterKeyEventTypeDown) {
+    if (held != keys_pressed_.end()) {
+      broken.emplace_back("keydata-down-pressed", "down for " + key + ", which is already pressed");
+    } else {
+      keys_pressed_[e.physical] = e.logical;
+    }
+    return broken;
+  }
+  if (held == keys_pressed_.end()) {
+    broken.emplace_back("keydata-up-unpressed",
+                        std::string(e.type == kFlutterKeyEventTypeUp ? "up" : "repeat") +
+                            " for " + key + ", which is not pressed");
+    return broken;
+  }
+  if (held->second != e.logical) {
+    broken.emplace_back("keydata-mismatch", "logical " + std::to_string(e.logical) + " for " +
+                                                key + ", pressed as logical " +
+                                                std::to_string(held->second));
+  }
+  if (e.type == kFlutterKeyEventTypeUp) keys_pressed_.erase(held);
+  return broken;
+}
+
+FlutterEngineResult Engine::SendKeyEvent(const FlutterKeyEvent* event,
+                                         FlutterKeyEventCallback callback, void* user_data) {
+  if (RefuseAfterShutdown("FlutterEngineSendKeyEvent")) return kInvalidArguments;
+  if (event == nullptr) return kInvalidArguments;
+  // Read only as far as the host's record goes: an older host stops before device_type.
+  FlutterKeyEvent e{};
+  std::memcpy(&e, event, std::min(event->struct_size, sizeof(FlutterKeyEvent)));
+  const char* type = e.type == kFlutterKeyEventTypeDown     ? "down"
+                     : e.type == kFlutterKeyEventTypeUp     ? "up"
+                     : e.type == kFlutterKeyEventTypeRepeat ? "repeat"
+                                                            : nullptr;
+  if (type == nullptr) return kInvalidArguments;
+  const auto broken = CheckKeyData(e, EngineNowNs());
+  bool handled;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    key_data_in_use_ = true;
+    key_data_since_raw_ = true;
+    handled = key_data_handled_;
+  }
+  transcript_->Write("keydata", {{"type", type},
+                                 {"physical", e.physical},
+                                 {"logical", e.logical},
+                                 {"character", TextOrNull(e.character)},
+                                 {"synthesized", e.synthesized},
+                                 {"timestamp_us", e.timestamp},
+                                 {"struct_size", e.struct_size},
+                                 {"handled", handled}});
+  for (const auto& [rule, detail] : broken) Violation(rule, detail, false);
+  // The answer comes later, on the platform thread, as the engine's does.
+  if (callback != nullptr) {
+    PostTask([callback, handled, user_data] { callback(handled, user_data); }, false);
+  }
   return kSuccess;
 }
 

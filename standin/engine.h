@@ -31,6 +31,16 @@
 //   message-null-channel    a platform message (or message record) without a channel
 //   message-null-data       a message or response with a non-zero size and null data
 //   gl-callback-failed      make_current, present or clear_current answered false
+//   keydata-down-pressed    a key data down for a physical key already pressed
+//   keydata-up-unpressed    a key data up or repeat for a physical key not pressed
+//   keydata-mismatch        a repeat or up whose logical key differs from its down's
+//   keydata-zero            physical or logical 0 in an event that is not the empty event
+//   keydata-time            a key data timestamp (microseconds) after the engine clock or
+//                           more than 1 s before it
+//   keydata-after-raw       a "flutter/keyevent" message while key data is in use with no
+//                           key data event since the previous one
+// Key data events that break a rule are still recorded and answered; the record of pressed
+// keys changes only as a well-formed event would change it.
 //   reply-timeout           `await` still missing a reply after 5 s (the scenario goes on)
 //   bad-scenario            the scenario file does not parse (see below)
 // A handle that no FlutterEngineRun produced is refused with a stderr line
@@ -93,6 +103,8 @@ class Engine : private EngineLink {
                                    const uint8_t* data, size_t size);
   FlutterEngineResult RunTask(const FlutterTask* task);
   FlutterEngineResult TextureCall(const char* what, int64_t id);
+  FlutterEngineResult SendKeyEvent(const FlutterKeyEvent* event, FlutterKeyEventCallback callback,
+                                   void* user_data);
 
   ~Engine() = delete;  // engines live until the process ends (see Lifetime above)
 
@@ -153,6 +165,11 @@ class Engine : private EngineLink {
     Violation(rule, detail, false);
   }
   void RecordStep(int line, const std::string& text) override;
+  void SetKeyDataHandled(bool handled) override;
+  // Checks a key data event against the framework's key rules and updates the record of
+  // pressed keys; returns the rules it breaks as (rule, detail).
+  std::vector<std::pair<std::string, std::string>> CheckKeyData(const FlutterKeyEvent& event,
+                                                                uint64_t now_ns);
   const std::string& assets_path() const override { return host_.assets_path; }
   void PostAppMessage(const std::string& channel, internal::Bytes payload, uintptr_t handle);
 
@@ -179,6 +196,10 @@ class Engine : private EngineLink {
   std::deque<InboxItem> inbox_;                      // guarded by mu_
   size_t viewport_width_ = 0, viewport_height_ = 0;  // guarded by mu_
   uint64_t frames_ = 0;                              // guarded by mu_
+  std::map<uint64_t, uint64_t> keys_pressed_;        // guarded by mu_; physical -> logical
+  bool key_data_in_use_ = false;                     // guarded by mu_; a key data event came
+  bool key_data_since_raw_ = false;                  // guarded by mu_; since the last raw key
+  bool key_data_handled_ = false;                    // guarded by mu_; the callbacks' answer
 
   std::mutex render_mu_;
   GlCanvas canvas_;  // guarded by render_mu_

@@ -185,6 +185,14 @@ Expected<Scenario> ParseScenario(std::string_view content) {
       step.texture_id = *id;
       step.width = *w;
       step.height = *h;
+    } else if (verb == "keydata-handled") {
+      step.kind = Step::Kind::kKeyDataHandled;
+      const std::string_view value = NextWord(rest);
+      if (value != "true" && value != "false") {
+        return fail("keydata-handled takes true or false, got \"" + std::string(value) + "\"");
+      }
+      if (!no_more()) return fail("keydata-handled takes one argument");
+      step.handled = value == "true";
     } else {
       return fail("unknown step \"" + std::string(verb) + "\"");
     }

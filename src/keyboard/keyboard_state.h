@@ -1,19 +1,32 @@
-// keyboardStatePlugin: answers "getKeyboardState" on "flutter/keyboard", which a current
-// framework awaits at start-up to learn which keys are already held down, as a map of
-// physical key ids to logical key ids.
+// keyboardStatePlugin: the framework's view of the keyboard. It turns every key event of the
+// main window into key data for the engine (physical and logical ids, character, in the
+// order and regularity the framework demands; see key_data_record.h), releases held keys
+// when the window loses focus, and answers "getKeyboardState" on "flutter/keyboard" (which
+// a current framework awaits at start-up) from the same record: a map of physical key ids
+// to logical key ids of the keys held now.
 //
-// The host reports no key as held: at start-up none is, and keys pressed later reach the
-// application through its raw key events, from which the framework keeps its own record.
+// Key data goes to the engine only when its library takes it (FlutterEngineSendKeyEvent);
+// otherwise the application gets raw key events alone, as before key data existed. Each key
+// data event's answer (handled or not) is counted and changes nothing: the raw key event
+// that follows is sent whatever the answer.
 //
-// Thread safety: InitPlugin runs once on the main thread during start-up; the handler runs on
-// the main thread and touches no state.
+// Thread safety: everything on the main thread: InitPlugin and `openKeyboard` during start-up,
+// the key and focus steps inside GLFW's callbacks, the "getKeyboardState" handler and the
+// engine's answers inside engine tasks. No lock: nothing here is shared with another thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "embedder/embedder.h"
 #include "plugin/method_channel.h"
+#include "src/keyboard/key_data_record.h"
+#include "src/keyboard/xkb_keyboard.h"
 #include "src/startup/plugin_interfaces.h"
+
+struct GLFWwindow;
 
 namespace ferrowind {
 
@@ -22,8 +35,45 @@ class keyboardStatePlugin : public Plugin {
   std::string TypeName() const override { return "*flutter.keyboardStatePlugin"; }
   internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
 
+  // Reads the keyboard from the X server GLFW uses; without one (or when it cannot be read)
+  // from XKB's default layout, with a line on standard output. Main thread, after GLFW has
+  // been initialised.
+  void openKeyboard();
+  // Uses `keyboard` from now on (tests, benchmarks).
+  void useKeyboard(std::unique_ptr<XkbKeyboard> keyboard);
+
+  // The key data step of the main window's key callback: the events that one GLFW key event
+  // converts to, sent to the engine of `window`. Main thread.
+  void sendKeyData(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+  // The same step for a given engine (the key callback passes the window's). Null: nothing
+  // is sent, but the record still follows the keys.
+  void sendKeyData(embedder::FlutterEngine* engine, int scancode, int action, int modifiers);
+
+  // Synthesized ups for every held key, when the main window loses focus. Main thread.
+  void focusLost(embedder::FlutterEngine* engine);
+
+  // The GLFW key code under which the host's own editing shortcuts (Cut, Copy, Paste,
+  // Select All) should see this key: the letter or digit the layout's logical key names
+  // (on AZERTY, the key that types 'a' is GLFW_KEY_A), else `key` unchanged.
+  int shortcutKey(int key, int scancode, int action, int modifiers);
+
+  const KeyDataRecord& record() const { return record_; }
+  // Key data events the engine has answered, and how many of them it handled.
+  uint64_t keyDataAnswered() const { return answered_; }
+  uint64_t keyDataHandled() const { return handled_; }
+
  private:
+  KeyInput inputFor(int scancode, int action, int modifiers);
+  static void onKeyDataAnswer(bool handled, void* self);
+
   std::optional<plugin::MethodChannel> channel;  // set by InitPlugin
+  std::unique_ptr<XkbKeyboard> keyboard_;        // null until openKeyboard
+  KeyDataRecord record_;
+  uint64_t answered_ = 0, handled_ = 0;
 };
+
+// X core modifier masks of the GLFW modifier bits that GLFW reads from X: shift, control,
+// alt (Mod1) and super (Mod4).
+uint32_t xModifiersOfGlfw(int modifiers);
 
 }  // namespace ferrowind

@@ -180,6 +180,49 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   EXPECT_EQ(messages[1]["hex"], "0aff");
 }
 
+TEST_F(EngineTest, KeyDataReachesTheEngineAndItsAnswerComesBack) {
+  start({}, "keydata-handled true\nframe\n");
+  // Found in the engine library at run time.
+  ASSERT_TRUE(engine->SupportsKeyData());
+  // The frame step begins once the answer has been set.
+  ASSERT_TRUE(pumpUntil([&] { return bundle.events("scenario").size() == 2; }));
+  std::vector<bool> answers;
+  const auto record = [](bool handled, void* answers) {
+    static_cast<std::vector<bool>*>(answers)->push_back(handled);
+  };
+  const double before = static_cast<double>(FlutterEngineGetCurrentTime()) / 1000;
+  ASSERT_EQ(engine->SendKeyEvent({kFlutterKeyEventTypeDown, 0x70004, 0x61, "\u0444", false},
+                                 record, &answers),
+            0);
+  const double after = static_cast<double>(FlutterEngineGetCurrentTime()) / 1000;
+  ASSERT_EQ(engine->SendKeyEvent({kFlutterKeyEventTypeUp, 0x70004, 0x61, std::nullopt, true},
+                                 record, &answers),
+            0);
+  ASSERT_TRUE(pumpUntil([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+
+  auto keys = bundle.events("keydata");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0]["type"], "down");
+  EXPECT_EQ(keys[0]["physical"], 0x70004);
+  EXPECT_EQ(keys[0]["logical"], 0x61);
+  EXPECT_EQ(keys[0]["character"], "\u0444");
+  EXPECT_EQ(keys[0]["synthesized"], false);
+  EXPECT_EQ(keys[0]["struct_size"], 56);
+  const double ts = keys[0]["timestamp_us"];  // microseconds of the engine clock
+  EXPECT_GE(ts, before);
+  EXPECT_LE(ts, after);
+  EXPECT_EQ(keys[1]["type"], "up");
+  EXPECT_EQ(keys[1]["character"], nullptr);
+  EXPECT_EQ(keys[1]["synthesized"], true);
+
+  // An engine library from before key data: nothing is called.
+  engine->sendKeyEvent = nullptr;
+  EXPECT_FALSE(engine->SupportsKeyData());
+  EXPECT_EQ(engine->SendKeyEvent({}, nullptr, nullptr), kInvalidArguments);
+  EXPECT_EQ(bundle.events("keydata").size(), 2u);
+}
+
 TEST_F(EngineTest, RepliesToHostMessagesReachTheirDataCallback) {
   start({}, "reply test/data hex:0a0b\n");
   struct Case {

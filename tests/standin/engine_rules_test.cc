@@ -24,6 +24,29 @@ const FlutterPlatformMessageResponseHandle* FirstSendHandle(TestHost& host) {
   return host.received().empty() ? nullptr : host.received()[0].handle;
 }
 
+// A key data event stamped now on the engine clock, in microseconds.
+FlutterKeyEvent KeyAt(FlutterKeyEventType type, uint64_t physical, uint64_t logical) {
+  FlutterKeyEvent e{};
+  e.struct_size = sizeof(FlutterKeyEvent);
+  e.timestamp = static_cast<double>(FlutterEngineGetCurrentTime()) / 1000;
+  e.type = type;
+  e.physical = physical;
+  e.logical = logical;
+  e.device_type = kFlutterKeyEventDeviceTypeKeyboard;
+  return e;
+}
+
+FlutterEngineResult SendKey(TestHost& host, const FlutterKeyEvent& e) {
+  return FlutterEngineSendKeyEvent(host.engine(), &e, nullptr, nullptr);
+}
+
+FlutterEngineResult SendRawKey(TestHost& host) {
+  const std::string json = R"({"toolkit":"glfw","keyCode":65,"type":"keydown"})";
+  FlutterPlatformMessage m{sizeof(FlutterPlatformMessage), "flutter/keyevent",
+                           reinterpret_cast<const uint8_t*>(json.data()), json.size(), nullptr};
+  return FlutterEngineSendPlatformMessage(host.engine(), &m);
+}
+
 struct RuleCase {
   const char* rule;
   const char* scenario;
@@ -133,6 +156,38 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
          EXPECT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m), kInvalidArguments);
          EXPECT_TRUE(host.EventsNamed("message").empty());
        }},
+      {"keydata-down-pressed", "sleep 0\n",
+       [](TestHost& host) {
+         EXPECT_EQ(SendKey(host, KeyAt(kFlutterKeyEventTypeDown, 0x70004, 0x61)), kSuccess);
+         EXPECT_EQ(SendKey(host, KeyAt(kFlutterKeyEventTypeDown, 0x70004, 0x61)), kSuccess);
+       }},
+      {"keydata-up-unpressed", "sleep 0\n",
+       [](TestHost& host) {
+         SendKey(host, KeyAt(kFlutterKeyEventTypeRepeat, 0x70004, 0x61));
+       }},
+      {"keydata-mismatch", "sleep 0\n",
+       [](TestHost& host) {
+         SendKey(host, KeyAt(kFlutterKeyEventTypeDown, 0x70004, 0x61));
+         SendKey(host, KeyAt(kFlutterKeyEventTypeUp, 0x70004, 0x71));
+       }},
+      {"keydata-zero", "sleep 0\n",
+       [](TestHost& host) { SendKey(host, KeyAt(kFlutterKeyEventTypeDown, 0, 0x61)); }},
+      {"keydata-time", "sleep 0\n",
+       [](TestHost& host) {
+         // Nanoseconds instead of microseconds lie far in the future.
+         FlutterKeyEvent e = KeyAt(kFlutterKeyEventTypeDown, 0x70004, 0x61);
+         e.timestamp *= 1000;
+         SendKey(host, e);
+       }},
+      {"keydata-after-raw", "sleep 0\n",
+       [](TestHost& host) {
+         // Before any key data, raw messages come from a host without it: no rule.
+         EXPECT_EQ(SendRawKey(host), kSuccess);
+         EXPECT_EQ(SendKey(host, KeyAt(kFlutterKeyEventTypeDown, 0, 0)), kSuccess);
+         EXPECT_EQ(SendRawKey(host), kSuccess);
+         EXPECT_TRUE(host.EventsNamed("violation").empty());
+         EXPECT_EQ(SendRawKey(host), kSuccess);
+       }},
       {"gl-callback-failed", "frame\n",
        [](TestHost& host) {
          host.present_result = false;
@@ -158,8 +213,42 @@ TEST(EngineRulesTest, AWellBehavedHostBreaksNoRule) {
   ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("texture").empty(); }));
   auto e = PointerAt(FlutterEngineGetCurrentTime());
   ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &e, 1), kSuccess);
+  // Each press a down, a repeat and an up with one logical key; the empty event anywhere.
+  for (FlutterKeyEventType type :
+       {kFlutterKeyEventTypeDown, kFlutterKeyEventTypeRepeat, kFlutterKeyEventTypeUp}) {
+    ASSERT_EQ(SendKey(host, KeyAt(type, 0x70004, 0x61)), kSuccess);
+    ASSERT_EQ(SendRawKey(host), kSuccess);
+  }
+  ASSERT_EQ(SendKey(host, KeyAt(kFlutterKeyEventTypeDown, 0, 0)), kSuccess);
+  ASSERT_EQ(SendRawKey(host), kSuccess);
   ASSERT_EQ(host.Shutdown(), kSuccess);
   EXPECT_TRUE(host.EventsNamed("violation").empty());
+}
+
+TEST(EngineRulesTest, KeyDataIsRecordedAndAnsweredLater) {
+  TestHost host("keydata-handled true\nframe\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); }));
+  std::vector<bool> answers;
+  FlutterKeyEvent e = KeyAt(kFlutterKeyEventTypeDown, 0x70004, 0x61);
+  e.character = "a";
+  ASSERT_EQ(FlutterEngineSendKeyEvent(
+                host.engine(), &e,
+                [](bool handled, void* answers) {
+                  static_cast<std::vector<bool>*>(answers)->push_back(handled);
+                },
+                &answers),
+            kSuccess);
+  // Not during the call: on the platform thread, in a task.
+  EXPECT_TRUE(answers.empty());
+  ASSERT_TRUE(host.Pump([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  auto keys = host.EventsNamed("keydata");
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0]["type"], "down");
+  EXPECT_EQ(keys[0]["character"], "a");
+  EXPECT_EQ(keys[0]["handled"], true);
+  EXPECT_EQ(keys[0]["struct_size"], 56);
 }
 
 TEST(EngineRulesTest, UnansweredSendTimesOutAndTheScenarioGoesOn) {

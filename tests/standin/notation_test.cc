@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"sleep -5\n", "line 1: sleep MS must not be negative"},
         ErrorCase{"wait-message ch\n", "line 1: wait-message MS must be a number, got \"\""},
         ErrorCase{"texture 1 64\n", "line 1: texture HEIGHT must be a number, got \"\""},
-        ErrorCase{"await now\n", "line 1: await takes no arguments"}));
+        ErrorCase{"await now\n", "line 1: await takes no arguments"},
+        ErrorCase{"keydata-handled yes\n", "line 1: keydata-handled takes true or false, got \"yes\""},
+        ErrorCase{"keydata-handled true false\n", "line 1: keydata-handled takes one argument"}));
 
 TEST(ScenarioParseTest, NumbersSendsAndKeepsTextPayloadsWhole) {
   auto parsed = ParseScenario(

@@ -1,0 +1,91 @@
+// The time a key event spends in the host before its key data reaches the engine: from the
+// start of the main window's key callback (the shortcut lookup, the text editing step with
+// no field attached, then the key data step: keymap lookup, the record, the engine record's
+// call) to the moment the engine's FlutterEngineSendKeyEvent is entered. The engine function
+// here only notes the time, so the figure is the host's own share; the layout is XKB's us
+// and fr compiled from names (no X server to ask, so no notification is read).
+//
+// Reported per key event: p50_ns and p99_ns over every timed event, beside the mean.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "embedder/embedder.h"
+#include "plugin/binary_messenger.h"
+#include "src/keyboard/keyboard_state.h"
+#include "src/keyboard/textinput.h"
+#include "src/keyboard/xkb_keyboard.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// When the engine was last entered.
+Clock::time_point engineEntered;
+
+FlutterEngineResult noteEngineCall(FlutterEngine, const FlutterKeyEvent*, FlutterKeyEventCallback,
+                                   void*) {
+  engineEntered = Clock::now();
+  return kSuccess;
+}
+
+class SinkMessenger final : public ferrowind::plugin::BinaryMessenger {
+ public:
+  ferrowind::internal::Expected<void> Send(const std::string&,
+                                           const ferrowind::internal::Bytes&) override {
+    return {};
+  }
+  ferrowind::internal::Expected<ferrowind::internal::Bytes> SendWithReply(
+      const std::string&, const ferrowind::internal::Bytes&) override {
+    return ferrowind::internal::Bytes();
+  }
+  void SetChannelHandler(const std::string&, ferrowind::plugin::ChannelHandlerFunc) override {}
+};
+
+double percentile(std::vector<double>& samples, double p) {
+  if (samples.empty()) return 0;
+  const size_t at = static_cast<size_t>(p * static_cast<double>(samples.size() - 1));
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+  return samples[at];
+}
+
+// Presses and releases one key, by turns; range(0) is the X keycode, the label the layout.
+void KeyCallbackToEngineCall(benchmark::State& state, const char* layout) {
+  ferrowind::keyboardStatePlugin keyboard;
+  auto xkb = ferrowind::XkbKeyboard::FromNames(layout, "");
+  if (!xkb) {
+    state.SkipWithError(xkb.error().text().c_str());
+    return;
+  }
+  keyboard.useKeyboard(std::move(*xkb));
+  SinkMessenger sink;
+  ferrowind::textinputPlugin textinput;
+  (void)textinput.InitPlugin(sink);
+  ferrowind::embedder::FlutterEngine engine;
+  engine.sendKeyEvent = noteEngineCall;
+
+  const int scancode = static_cast<int>(state.range(0));
+  const int glfwKey = 65;
+  std::vector<double> samples;
+  samples.reserve(1 << 20);
+  int action = 1;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const int editingKey = keyboard.shortcutKey(glfwKey, scancode, action, 0);
+    textinput.glfwKeyCallback(nullptr, editingKey, scancode, action, 0);
+    keyboard.sendKeyData(&engine, scancode, action, 0);
+    samples.push_back(std::chrono::duration<double, std::nano>(engineEntered - start).count());
+    action = action == 1 ? 0 : 1;
+  }
+  state.counters["p50_ns"] = percentile(samples, 0.50);
+  state.counters["p99_ns"] = percentile(samples, 0.99);
+}
+
+BENCHMARK_CAPTURE(KeyCallbackToEngineCall, us, "us")->Arg(38);
+BENCHMARK_CAPTURE(KeyCallbackToEngineCall, fr, "fr")->Arg(24);
+
+}  // namespace
+
+BENCHMARK_MAIN();
