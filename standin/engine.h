@@ -32,6 +32,9 @@
 //   message-null-data       a message or response with a non-zero size and null data
 //   gl-callback-failed      make_current, present or clear_current answered false
 //   reply-timeout           `await` still missing a reply after 5 s (the scenario goes on)
+//   semantics-action-unknown
+//                           a semantics action for a node the last applied tree does not
+//                           hold, or while semantics are disabled (refused)
 //   bad-scenario            the scenario file does not parse (see below)
 // A handle that no FlutterEngineRun produced is refused with a stderr line
 // ("unknown-engine") only: there is no transcript to write to.
@@ -93,6 +96,9 @@ class Engine : private EngineLink {
                                    const uint8_t* data, size_t size);
   FlutterEngineResult RunTask(const FlutterTask* task);
   FlutterEngineResult TextureCall(const char* what, int64_t id);
+  FlutterEngineResult UpdateSemanticsEnabled(bool enabled);
+  FlutterEngineResult DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
+                                              const uint8_t* data, size_t size);
 
   ~Engine() = delete;  // engines live until the process ends (see Lifetime above)
 
@@ -122,7 +128,16 @@ class Engine : private EngineLink {
     int seq;
     internal::Bytes bytes;
   };
-  using InboxItem = std::variant<InboundMessage, InboundReply, WindowMetrics, PointerSample>;
+  struct SemanticsSwitch {
+    bool enabled;
+  };
+  struct SemanticsActionCall {
+    int32_t id;
+    uint32_t action;
+    internal::Bytes data;
+  };
+  using InboxItem = std::variant<InboundMessage, InboundReply, WindowMetrics, PointerSample,
+                                 SemanticsSwitch, SemanticsActionCall>;
 
   Engine(HostCallbacks host, std::unique_ptr<Transcript> transcript,
          std::unique_ptr<Application> app, bool started);
@@ -148,6 +163,7 @@ class Engine : private EngineLink {
   int Send(const std::string& channel, internal::Bytes payload, int seq) override;
   void Post(const std::string& channel, internal::Bytes payload) override;
   void PostFrame(Painter paint, std::optional<TextureRequest> texture) override;
+  void PostSemantics(SemanticsUpdate update) override;
   WaitResult WaitUntil(const std::function<bool()>& done, Deadline deadline) override;
   void Violation(const std::string& rule, const std::string& detail) override {
     Violation(rule, detail, false);
@@ -179,6 +195,8 @@ class Engine : private EngineLink {
   std::deque<InboxItem> inbox_;                      // guarded by mu_
   size_t viewport_width_ = 0, viewport_height_ = 0;  // guarded by mu_
   uint64_t frames_ = 0;                              // guarded by mu_
+  bool semantics_enabled_ = false;                   // guarded by mu_
+  SemanticsTreeIds semantics_tree_;                  // guarded by mu_; as the host has it
 
   std::mutex render_mu_;
   GlCanvas canvas_;  // guarded by render_mu_

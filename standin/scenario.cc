@@ -185,6 +185,11 @@ Expected<Scenario> ParseScenario(std::string_view content) {
       step.texture_id = *id;
       step.width = *w;
       step.height = *h;
+    } else if (verb == "semantics") {
+      step.kind = Step::Kind::kSemantics;
+      auto update = ParseSemanticsUpdate(Trim(rest));
+      if (!update) return fail(update.error().text());
+      step.semantics = std::move(*update);
     } else {
       return fail("unknown step \"" + std::string(verb) + "\"");
     }

@@ -2,7 +2,7 @@
 // text of a scenario file, and the payload forms of its messages.
 //
 // One step a line; blank lines and lines starting with "#" are skipped. Steps: send, post,
-// await, sleep, wait-message, frame, texture, reply (see the stand-in engine's contract).
+// await, sleep, wait-message, frame, texture, reply, semantics (see the stand-in engine's contract).
 // Payloads: "hex:..", "text:..", "jsonmethod:METHOD [ARGS]", "stdmethod:METHOD [VALUE]",
 // "stdmessage:VALUE".
 //
@@ -20,11 +20,13 @@
 
 #include "internal/bytes.h"
 #include "internal/errors/failure.h"
+#include "standin/semantics.h"
 
 namespace ferrowind::standin {
 
 struct Step {
-  enum class Kind { kSend, kPost, kAwait, kSleep, kWaitMessage, kFrame, kTexture, kReply };
+  enum class Kind { kSend, kPost, kAwait, kSleep, kWaitMessage, kFrame, kTexture, kReply,
+                    kSemantics };
   Kind kind;
   int line = 0;           // 1-based line in the file
   std::string text;       // the line as written (without the line break)
@@ -35,6 +37,7 @@ struct Step {
   uint64_t width = 0;     // texture
   uint64_t height = 0;    // texture
   int seq = 0;            // send: 1, 2, ... in file order
+  SemanticsUpdate semantics;  // semantics
 };
 
 using Scenario = std::vector<Step>;

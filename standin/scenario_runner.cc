@@ -55,6 +55,9 @@ void ScenarioRunner::RunStep(const Step& step) {
     case Step::Kind::kReply:
       replies_[step.channel] = step.payload;
       return;
+    case Step::Kind::kSemantics:
+      engine_->PostSemantics(step.semantics);
+      return;
   }
 }
 
