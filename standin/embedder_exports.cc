@@ -28,8 +28,8 @@ Engine* Find(FlutterEngine handle, const char* call) {
 
 extern "C" {
 
-FLUTTER_EXPORT const int32_t kFlutterSemanticsNodeIdBatchEnd = -1;
-FLUTTER_EXPORT const int32_t kFlutterSemanticsCustomActionIdBatchEnd = -1;
+const int32_t kFlutterSemanticsNodeIdBatchEnd = -1;
+const int32_t kFlutterSemanticsCustomActionIdBatchEnd = -1;
 
 FLUTTER_EXPORT FlutterEngineResult FlutterEngineRun(size_t version,
                                                     const FlutterRendererConfig* config,
