@@ -39,12 +39,13 @@ class SessionBus:
     def __init__(self):
         self.proc = subprocess.Popen(
             ["dbus-run-session", "--", "sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS"; exec cat'],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.proc.stdout.readline().strip()
         if not self.address:
             raise RuntimeError("dbus-run-session gave no bus address")
 
     def close(self):
+        self.proc.stdout.close()
         self.proc.stdin.close()
         try:
             self.proc.wait(timeout=20)
@@ -199,10 +200,19 @@ class SemanticsOnDemand(unittest.TestCase):
             host.wait_event("semantics_enabled", lambda r: r["enabled"], timeout=20)
             # The demo's tree is on the bus now.
             named(client("tree", host.proc.pid), "Clicks: 0")
+            # The bus launcher turns IsEnabled on with the screen reader and leaves it on; a
+            # reader that goes away for good takes both down.
             client("status", "ScreenReaderEnabled", "false")
+            client("status", "IsEnabled", "false")
             host.wait_event("semantics_enabled", lambda r: not r["enabled"], timeout=20)
+            # Accessibility on without a screen reader (a magnifier, a switch device) wants
+            # the tree too.
+            client("status", "IsEnabled", "true")
+            host.wait_event("semantics_enabled", lambda r: r["enabled"]
+                            and r["t_ns"] > host.events("semantics_enabled")[1]["t_ns"],
+                            timeout=20)
             self.assertEqual([r["enabled"] for r in host.events("semantics_enabled")],
-                             [True, False])
+                             [True, False, True])
             self.assertEqual(host.events("violation"), [])
 
 
