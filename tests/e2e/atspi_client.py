@@ -7,7 +7,11 @@ this file with /usr/bin/python3 in the test's private session bus.
     atspi_client.py tree PID               the application's tree, once it is on the bus
     atspi_client.py do PID NAME ACTION     does the action named ACTION of the object NAME
     atspi_client.py focus PID NAME         asks the object NAME for the focus
+    atspi_client.py caret PID NAME OFFSET  moves the caret of the text object NAME
     atspi_client.py listen PID SECONDS     announcements heard from the application
+    atspi_client.py events PID SECONDS TYPE...
+                                           after reading the tree once, the events of
+                                           these types from the application
     atspi_client.py status PROPERTY BOOL   sets a property of the bus's status object
 """
 
@@ -91,8 +95,12 @@ def main(argv):
         print(json.dumps({"done": action.do_action(names.index(argv[4]))}))
     elif command == "focus":
         print(json.dumps({"done": found(int(argv[2]), argv[3]).get_component_iface().grab_focus()}))
-    elif command == "listen":
+    elif command == "caret":
+        text = found(int(argv[2]), argv[3]).get_text_iface()
+        print(json.dumps({"done": text.set_caret_offset(int(argv[4]))}))
+    elif command in ("listen", "events"):
         pid, seconds = int(argv[2]), float(argv[3])
+        types = argv[4:] if command == "events" else ["object:announcement"]
         heard = []
 
         def on_event(event):
@@ -104,8 +112,11 @@ def main(argv):
             heard.append({"type": event.type, "detail": str(event.any_data)})
 
         listener = Atspi.EventListener.new(on_event)
-        listener.register("object:announcement")
-        application(pid)
+        for event_type in types:
+            listener.register(event_type)
+        app = application(pid)
+        if command == "events":
+            describe(app)  # as a reader does before it follows changes
         print(json.dumps({"listening": True}), flush=True)
         GLib.timeout_add(int(seconds * 1000), lambda: Atspi.event_quit() or False)
         Atspi.event_main()

@@ -31,6 +31,12 @@ FORM = json.dumps([
 ], separators=(",", ":"))
 
 
+# {"base": 1, "extent": 1} in the standard codec: a map of two entries, text keys, 32-bit
+# integers.
+SELECTION_AT_1 = ("0d02" + "0704" + b"base".hex() + "0301000000"
+                  + "0706" + b"extent".hex() + "0301000000")
+
+
 class SessionBus:
     """A private session bus for as long as the object is open (dbus-run-session ends the bus
     when its child, a `cat` waiting on our pipe, ends). The accessibility bus launcher is
@@ -143,6 +149,12 @@ class ScreenReaderClient(unittest.TestCase):
             client("focus", host.proc.pid, "Save")
             action = host.wait_event("semantics_action", timeout=20)
             self.assertEqual((action["id"], action["action"]), (2, 1 << 15))
+            # Moving the caret sends setSelection with {"base": 1, "extent": 1}.
+            client("caret", host.proc.pid, "Name", 1)
+            action = host.wait_event("semantics_action", lambda r: r["action"] == 1 << 11,
+                                     timeout=20)
+            self.assertEqual(action["id"], 3)
+            self.assertEqual(action["hex"], SELECTION_AT_1)
             self.assertEqual(host.events("violation"), [])
 
     def test_pressing_the_demo_button_counts_a_click(self):
@@ -162,6 +174,35 @@ class ScreenReaderClient(unittest.TestCase):
             button = next(n for n in walk(client("tree", host.proc.pid))
                           if n["name"] == "Clicks: 1")
             self.assertEqual(button["role"], "push button")
+            self.assertEqual(host.events("violation"), [])
+            # The application leaves the bus and the host ends as usual.
+            host.close(DEMO_TITLE)
+            self.assertEqual(host.wait(), 0)
+            self.assertIn("ferrowind: closing application", host.stdout)
+
+    def test_changes_reach_a_listener(self):
+        form = json.loads(FORM)
+        field = dict(form[3], value="Adam", text_selection_base=4, text_selection_extent=4)
+        focused = dict(form[2], flags=form[2]["flags"] | 32)
+        added = [dict(form[0], children=[1, 2, 3, 4]), focused, field,
+                 {"id": 4, "label": "Saved", "rect": [0, 0, 50, 10]}]
+        back = [form[0], form[2], form[3]]
+        flip = "semantics %s\nsleep 300\nsemantics %s\nsleep 300\n" % (
+            json.dumps(added, separators=(",", ":")), json.dumps(back, separators=(",", ":")))
+        scenario = ("wait-message flutter/settings 10000\nsemantics %s\nsleep 1500\n" % FORM
+                    + flip * 40)
+        with Host(scenario=scenario, env=host_env("on")) as host:
+            host.window()
+            heard = client("events", host.proc.pid, 8, "object:children-changed",
+                           "object:text-changed", "object:text-caret-moved",
+                           "object:state-changed:focused")["heard"]
+            kinds = {h["type"] for h in heard}
+            for kind in ("object:children-changed:add", "object:children-changed:remove",
+                         "object:text-changed:insert", "object:text-changed:delete",
+                         "object:text-caret-moved", "object:state-changed:focused"):
+                self.assertIn(kind, kinds)
+            inserted = [h["detail"] for h in heard if h["type"] == "object:text-changed:insert"]
+            self.assertIn("m", inserted)
             self.assertEqual(host.events("violation"), [])
 
     def test_an_announcement_reaches_a_listener(self):
