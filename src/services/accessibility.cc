@@ -18,7 +18,8 @@ const ChannelValue* member(const ChannelValue& map, const char* key) {
   return it != m->end() ? &it->second : nullptr;
 }
 
-// The text of an announcement; nothing for other messages and for malformed ones.
+}  // namespace
+
 std::optional<std::string> announcementText(const ChannelValue& message) {
   const ChannelValue* type = member(message, "type");
   if (type == nullptr || type->If<std::string>() == nullptr || *type->If<std::string>() != "announce") {
@@ -29,8 +30,6 @@ std::optional<std::string> announcementText(const ChannelValue& message) {
   if (text == nullptr || text->If<std::string>() == nullptr) return std::nullopt;
   return *text->If<std::string>();
 }
-
-}  // namespace
 
 internal::Expected<void> accessibilityPlugin::InitPlugin(plugin::BinaryMessenger& messenger) {
   auto channel = plugin::NewBasicMessageChannel(messenger, "flutter/accessibility",

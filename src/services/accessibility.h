@@ -9,12 +9,18 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "internal/errors/failure.h"
+#include "plugin/channel_value.h"
 #include "src/startup/plugin_interfaces.h"
 
 namespace ferrowind {
+
+// The text of an announcement message; nothing for the other message types and for
+// malformed messages.
+std::optional<std::string> announcementText(const plugin::ChannelValue& message);
 
 class accessibilityPlugin : public Plugin {
  public:
