@@ -180,6 +180,8 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   args.command_line_argc = static_cast<int>(argv.size());
   args.command_line_argv = argv.data();
   args.platform_message_callback = proxy_platform_message_callback;
+  args.update_semantics_node_callback = proxy_update_semantics_node_callback;
+  args.update_semantics_custom_action_callback = proxy_update_semantics_custom_action_callback;
 
   sendKeyEvent = lookUpSendKeyEvent();
   Result result = runFlutter(userData, &Engine, args);
@@ -320,6 +322,16 @@ void FlutterEngine::ReleasePlatformMessageResponseHandle(PlatformMessageResponse
   }
   if (result != kSuccess)
     internal::logText("ferrowind: failed to collect platform response message handle");
+}
+
+Result FlutterEngine::UpdateSemanticsEnabled(bool enabled) {
+  return ::FlutterEngineUpdateSemanticsEnabled(Engine, enabled);
+}
+
+Result FlutterEngine::DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsAction action,
+                                              std::span<const uint8_t> data) {
+  return ::FlutterEngineDispatchSemanticsAction(Engine, nodeId, action,
+                                                data.empty() ? nullptr : data.data(), data.size());
 }
 
 Result FlutterEngine::RegisterExternalTexture(int64_t textureId) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "embedder/embedder_api.h"
+#include "embedder/semantics_node.h"
 #include "internal/bytes.h"
 #include "internal/errors/failure.h"
 
@@ -104,6 +105,11 @@ class FlutterEngine {
   std::function<bool()> TaskRunnerRunOnCurrentThread;  // any thread
   std::function<void(FlutterTask task, uint64_t targetTimeNanos)> TaskRunnerPostTask;  // any thread
   std::function<void(std::shared_ptr<PlatformMessage>)> PlatfromMessage;
+  // One semantics record per call, copied out of the engine's; a record whose id is
+  // SemanticsBatchEnd (and nothing else read) closes the batch. Main thread (the platform
+  // thread), only while semantics are enabled.
+  std::function<void(const SemanticsNode&)> SemanticsNodeUpdate;
+  std::function<void(const SemanticsCustomAction&)> SemanticsCustomActionUpdate;
 
   std::string AssetsPath, IcuDataPath;
 
@@ -151,6 +157,14 @@ class FlutterEngine {
   // Any thread. A failure is printed, not returned. After `Shutdown` it does nothing: the
   // stopped engine has let go of every handle.
   void ReleasePlatformMessageResponseHandle(PlatformMessageResponseHandle handle);
+
+  // Main thread. While enabled the engine sends the semantics tree to the two semantics
+  // fields above.
+  Result UpdateSemanticsEnabled(bool enabled);
+  // Main thread. `data` is a standard-codec message for actions with an argument; empty
+  // data goes to the engine as null and 0.
+  Result DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsAction action,
+                                 std::span<const uint8_t> data = {});
 
   // Main thread.
   Result RegisterExternalTexture(int64_t textureId);

@@ -232,10 +232,130 @@ typedef struct {
 /* Called once per key event, on the platform thread, possibly after the send returned. */
 typedef void (*FlutterKeyEventCallback)(bool /* handled */, void* /* user data */);
 
-/* Callback types of project-args fields the host leaves null. */
-typedef void (*FlutterUpdateSemanticsNodeCallback)(const void* /* node */, void* /* user */);
-typedef void (*FlutterUpdateSemanticsCustomActionCallback)(const void* /* action */,
-                                                           void* /* user */);
+/* Semantics: the application's description of its widgets for assistive technologies. */
+typedef enum {
+  kFlutterSemanticsActionTap = 1 << 0,
+  kFlutterSemanticsActionLongPress = 1 << 1,
+  kFlutterSemanticsActionScrollLeft = 1 << 2,
+  kFlutterSemanticsActionScrollRight = 1 << 3,
+  kFlutterSemanticsActionScrollUp = 1 << 4,
+  kFlutterSemanticsActionScrollDown = 1 << 5,
+  kFlutterSemanticsActionIncrease = 1 << 6,
+  kFlutterSemanticsActionDecrease = 1 << 7,
+  kFlutterSemanticsActionShowOnScreen = 1 << 8,
+  kFlutterSemanticsActionMoveCursorForwardByCharacter = 1 << 9,
+  kFlutterSemanticsActionMoveCursorBackwardByCharacter = 1 << 10,
+  kFlutterSemanticsActionSetSelection = 1 << 11,
+  kFlutterSemanticsActionCopy = 1 << 12,
+  kFlutterSemanticsActionCut = 1 << 13,
+  kFlutterSemanticsActionPaste = 1 << 14,
+  kFlutterSemanticsActionDidGainAccessibilityFocus = 1 << 15,
+  kFlutterSemanticsActionDidLoseAccessibilityFocus = 1 << 16,
+  kFlutterSemanticsActionCustomAction = 1 << 17,
+  kFlutterSemanticsActionDismiss = 1 << 18,
+  kFlutterSemanticsActionMoveCursorForwardByWord = 1 << 19,
+  kFlutterSemanticsActionMoveCursorBackwardByWord = 1 << 20,
+  kFlutterSemanticsActionSetText = 1 << 21,
+  kFlutterSemanticsActionFocus = 1 << 22,
+  kFlutterSemanticsActionScrollToOffset = 1 << 23,
+} FlutterSemanticsAction;
+
+typedef enum {
+  kFlutterSemanticsFlagHasCheckedState = 1 << 0,
+  kFlutterSemanticsFlagIsChecked = 1 << 1,
+  kFlutterSemanticsFlagIsSelected = 1 << 2,
+  kFlutterSemanticsFlagIsButton = 1 << 3,
+  kFlutterSemanticsFlagIsTextField = 1 << 4,
+  kFlutterSemanticsFlagIsFocused = 1 << 5,
+  kFlutterSemanticsFlagHasEnabledState = 1 << 6,
+  kFlutterSemanticsFlagIsEnabled = 1 << 7,
+  kFlutterSemanticsFlagIsInMutuallyExclusiveGroup = 1 << 8,
+  kFlutterSemanticsFlagIsHeader = 1 << 9,
+  kFlutterSemanticsFlagIsObscured = 1 << 10,
+  kFlutterSemanticsFlagScopesRoute = 1 << 11,
+  kFlutterSemanticsFlagNamesRoute = 1 << 12,
+  kFlutterSemanticsFlagIsHidden = 1 << 13,
+  kFlutterSemanticsFlagIsImage = 1 << 14,
+  kFlutterSemanticsFlagIsLiveRegion = 1 << 15,
+  kFlutterSemanticsFlagHasToggledState = 1 << 16,
+  kFlutterSemanticsFlagIsToggled = 1 << 17,
+  kFlutterSemanticsFlagHasImplicitScrolling = 1 << 18,
+  kFlutterSemanticsFlagIsMultiline = 1 << 19,
+  kFlutterSemanticsFlagIsReadOnly = 1 << 20,
+  kFlutterSemanticsFlagIsFocusable = 1 << 21,
+  kFlutterSemanticsFlagIsLink = 1 << 22,
+  kFlutterSemanticsFlagIsSlider = 1 << 23,
+  kFlutterSemanticsFlagIsKeyboardKey = 1 << 24,
+  kFlutterSemanticsFlagIsCheckStateMixed = 1 << 25,
+  kFlutterSemanticsFlagHasExpandedState = 1 << 26,
+  kFlutterSemanticsFlagIsExpanded = 1 << 27,
+  kFlutterSemanticsFlagHasSelectedState = 1 << 28,
+} FlutterSemanticsFlag;
+
+typedef enum {
+  kFlutterTextDirectionUnknown = 0,
+  kFlutterTextDirectionRTL = 1,
+  kFlutterTextDirectionLTR = 2,
+} FlutterTextDirection;
+
+typedef struct {
+  double left;
+  double top;
+  double right;
+  double bottom;
+} FlutterRect;
+
+/* One node of the semantics tree, filled by the engine. Engines before the tooltip field
+ * hand a struct_size of 280; read `tooltip` only when struct_size covers it. */
+typedef struct {
+  size_t struct_size;
+  int32_t id;
+  FlutterSemanticsFlag flags;
+  FlutterSemanticsAction actions;
+  int32_t text_selection_base;
+  int32_t text_selection_extent;
+  int32_t scroll_child_count;
+  int32_t scroll_index;
+  double scroll_position;
+  double scroll_extent_max;
+  double scroll_extent_min;
+  double elevation;
+  double thickness;
+  const char* label;
+  const char* hint;
+  const char* value;
+  const char* increased_value;
+  const char* decreased_value;
+  FlutterTextDirection text_direction;
+  FlutterRect rect;                 /* in the node's own coordinates */
+  FlutterTransformation transform;  /* node to parent */
+  size_t child_count;
+  const int32_t* children_in_traversal_order;
+  const int32_t* children_in_hit_test_order;
+  size_t custom_accessibility_actions_count;
+  const int32_t* custom_accessibility_actions;
+  int64_t platform_view_id; /* -1: none */
+  const char* tooltip;
+} FlutterSemanticsNode;
+
+typedef struct {
+  size_t struct_size;
+  int32_t id;
+  FlutterSemanticsAction override_action;
+  const char* label;
+  const char* hint;
+} FlutterSemanticsCustomAction;
+
+/* The id of the record that ends a batch of node or custom-action updates. */
+FLUTTER_EXPORT extern const int32_t kFlutterSemanticsNodeIdBatchEnd;
+FLUTTER_EXPORT extern const int32_t kFlutterSemanticsCustomActionIdBatchEnd;
+
+/* Called on the platform thread, one record per call; a record with the batch-end id closes
+ * a batch. */
+typedef void (*FlutterUpdateSemanticsNodeCallback)(const FlutterSemanticsNode* /* node */,
+                                                   void* /* user data */);
+typedef void (*FlutterUpdateSemanticsCustomActionCallback)(
+    const FlutterSemanticsCustomAction* /* action */, void* /* user data */);
 typedef void (*VsyncCallback)(void* /* user data */, intptr_t /* baton */);
 typedef struct _FlutterCompositor FlutterCompositor;
 
@@ -333,6 +453,17 @@ typedef FlutterEngineResult (*FlutterEngineSendKeyEventFnPtr)(FlutterEngine engi
                                                               FlutterKeyEventCallback callback,
                                                               void* user_data);
 
+/* Platform thread. While enabled the engine sends the semantics tree through the project
+ * args' callbacks. */
+FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateSemanticsEnabled(FlutterEngine engine,
+                                                                       bool enabled);
+
+/* Platform thread. `data` is a standard-codec message for actions that carry an argument,
+ * else null with a length of 0. */
+FLUTTER_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
+    FlutterEngine engine, uint64_t node_id, FlutterSemanticsAction action, const uint8_t* data,
+    size_t data_length);
+
 #if defined(__cplusplus)
 } /* extern "C" */
 
@@ -353,6 +484,41 @@ static_assert(offsetof(FlutterKeyEvent, logical) == 32, "FlutterKeyEvent ABI");
 static_assert(offsetof(FlutterKeyEvent, character) == 40, "FlutterKeyEvent ABI");
 static_assert(offsetof(FlutterKeyEvent, synthesized) == 48, "FlutterKeyEvent ABI");
 static_assert(offsetof(FlutterKeyEvent, device_type) == 52, "FlutterKeyEvent ABI");
+static_assert(sizeof(FlutterSemanticsNode) == 288, "FlutterSemanticsNode ABI");
+static_assert(offsetof(FlutterSemanticsNode, id) == 8);
+static_assert(offsetof(FlutterSemanticsNode, flags) == 12);
+static_assert(offsetof(FlutterSemanticsNode, actions) == 16);
+static_assert(offsetof(FlutterSemanticsNode, text_selection_base) == 20);
+static_assert(offsetof(FlutterSemanticsNode, text_selection_extent) == 24);
+static_assert(offsetof(FlutterSemanticsNode, scroll_child_count) == 28);
+static_assert(offsetof(FlutterSemanticsNode, scroll_index) == 32);
+static_assert(offsetof(FlutterSemanticsNode, scroll_position) == 40);
+static_assert(offsetof(FlutterSemanticsNode, scroll_extent_max) == 48);
+static_assert(offsetof(FlutterSemanticsNode, scroll_extent_min) == 56);
+static_assert(offsetof(FlutterSemanticsNode, elevation) == 64);
+static_assert(offsetof(FlutterSemanticsNode, thickness) == 72);
+static_assert(offsetof(FlutterSemanticsNode, label) == 80);
+static_assert(offsetof(FlutterSemanticsNode, hint) == 88);
+static_assert(offsetof(FlutterSemanticsNode, value) == 96);
+static_assert(offsetof(FlutterSemanticsNode, increased_value) == 104);
+static_assert(offsetof(FlutterSemanticsNode, decreased_value) == 112);
+static_assert(offsetof(FlutterSemanticsNode, text_direction) == 120);
+static_assert(offsetof(FlutterSemanticsNode, rect) == 128);
+static_assert(offsetof(FlutterSemanticsNode, transform) == 160);
+static_assert(offsetof(FlutterSemanticsNode, child_count) == 232);
+static_assert(offsetof(FlutterSemanticsNode, children_in_traversal_order) == 240);
+static_assert(offsetof(FlutterSemanticsNode, children_in_hit_test_order) == 248);
+static_assert(offsetof(FlutterSemanticsNode, custom_accessibility_actions_count) == 256);
+static_assert(offsetof(FlutterSemanticsNode, custom_accessibility_actions) == 264);
+static_assert(offsetof(FlutterSemanticsNode, platform_view_id) == 272);
+static_assert(offsetof(FlutterSemanticsNode, tooltip) == 280);
+static_assert(sizeof(FlutterSemanticsCustomAction) == 32, "FlutterSemanticsCustomAction ABI");
+static_assert(offsetof(FlutterSemanticsCustomAction, id) == 8);
+static_assert(offsetof(FlutterSemanticsCustomAction, override_action) == 12);
+static_assert(offsetof(FlutterSemanticsCustomAction, label) == 16);
+static_assert(offsetof(FlutterSemanticsCustomAction, hint) == 24);
+static_assert(offsetof(FlutterProjectArgs, update_semantics_node_callback) == 136);
+static_assert(offsetof(FlutterProjectArgs, update_semantics_custom_action_callback) == 144);
 #endif
 
 #endif /* FERROWIND_EMBEDDER_EMBEDDER_API_H_ */

@@ -72,6 +72,27 @@ void proxy_platform_message_callback(const FlutterPlatformMessage* message, void
   e->PlatfromMessage(std::move(m));
 }
 
+void proxy_update_semantics_node_callback(const FlutterSemanticsNode* node, void* userData) {
+  FlutterEngine* e = record(userData);
+  if (!e || !e->SemanticsNodeUpdate || !node) return;
+  if (node->id == SemanticsBatchEnd) {
+    e->SemanticsNodeUpdate(SemanticsNode{.id = SemanticsBatchEnd});
+    return;
+  }
+  e->SemanticsNodeUpdate(SemanticsNode::FromEngine(*node));
+}
+
+void proxy_update_semantics_custom_action_callback(const FlutterSemanticsCustomAction* action,
+                                                   void* userData) {
+  FlutterEngine* e = record(userData);
+  if (!e || !e->SemanticsCustomActionUpdate || !action) return;
+  if (action->id == SemanticsBatchEnd) {
+    e->SemanticsCustomActionUpdate(SemanticsCustomAction{.id = SemanticsBatchEnd});
+    return;
+  }
+  e->SemanticsCustomActionUpdate(SemanticsCustomAction::FromEngine(*action));
+}
+
 void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData) {
   auto* box = static_cast<FlutterEngine::ReplyBox*>(userData);
   // The engine answers a handle once; the table forgets the box so it is freed only here. An

@@ -28,6 +28,11 @@ bool proxy_gl_external_texture_frame_callback(void* userData, int64_t textureId,
 bool proxy_runs_task_on_current_thread_callback(void* userData);
 void proxy_post_task_callback(FlutterTask task, uint64_t targetTimeNanos, void* userData);
 void proxy_platform_message_callback(const FlutterPlatformMessage* message, void* userData);
+// Copy the engine's record and hand the copy on; the batch-end record's other fields are
+// not read.
+void proxy_update_semantics_node_callback(const FlutterSemanticsNode* node, void* userData);
+void proxy_update_semantics_custom_action_callback(const FlutterSemanticsCustomAction* action,
+                                                   void* userData);
 // Delivers a reply to the DataCallback in the reply box at `userData`, once, then frees the box.
 void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData);
 

@@ -19,6 +19,7 @@
 
 #include "internal/bytes.h"
 #include "standin/gl_canvas.h"
+#include "standin/semantics.h"
 
 namespace ferrowind::standin {
 
@@ -68,6 +69,9 @@ class EngineLink {
   // the engine shuts down, and says which came first. `done` reads the application's own
   // state; with `done` always true it delivers what has arrived so far and returns.
   virtual WaitResult WaitUntil(const std::function<bool()>& done, Deadline deadline) = 0;
+  // Sends a semantics update through the host's node and custom-action callbacks, each
+  // followed by its batch end.
+  virtual void PostSemantics(SemanticsUpdate update) = 0;
   // Records a broken rule (a `violation` record and a line on stderr).
   virtual void Violation(const std::string& rule, const std::string& detail) = 0;
   // Records that a scenario step begins.
@@ -95,6 +99,11 @@ class Application {
   virtual void OnReply(int seq, const internal::Bytes& reply) = 0;
   virtual void OnMetrics(const WindowMetrics& metrics) = 0;
   virtual void OnPointer(const PointerSample& pointer) = 0;
+  // The host turned semantics on or off.
+  virtual void OnSemanticsEnabled(bool) {}
+  // The host dispatched a semantics action for a node of the tree (the engine has checked
+  // that the node exists and semantics are on). `data` is the action's argument, if any.
+  virtual void OnSemanticsAction(int32_t, uint32_t, const internal::Bytes&) {}
 };
 
 }  // namespace ferrowind::standin

@@ -201,6 +201,12 @@ void DemoApp::StoreClicks() {
   engine_->Send(kPreferences, StandardCall("setInt", std::move(args)));
 }
 
+void DemoApp::Click() {
+  ++state_.clicks;
+  if (stored_) StoreClicks();
+  Frame();
+}
+
 void DemoApp::OnPointer(const PointerSample& p) {
   state_.inside = p.phase != kRemove;
   if (p.phase == kDown && !state_.pressed) {
@@ -218,6 +224,57 @@ void DemoApp::Frame() {
       [state = state_, font = font_](GlCanvas& canvas, uint32_t fbo, int width, int height) {
         Paint(canvas, fbo, width, height, state, font.get());
       });
+  SendTree();
+}
+
+DemoApp::Layout DemoApp::LayOut(int width, const State& s, const Font* font) {
+  Layout out;
+  const float k = static_cast<float>(std::max(1.0, s.metrics.pixel_ratio));
+  auto px = [k](float v) { return static_cast<int>(v * k); };
+  // Without the font nothing is drawn, but the tree still has its places.
+  auto height = [&](float size) {
+    return font != nullptr ? font->LineHeight(size * k) : static_cast<int>(size * k * 1.2f);
+  };
+  auto measure = [&](const std::string& text, float size) {
+    return font != nullptr ? font->Measure(text, size * k) : static_cast<int>(text.size()) * px(size / 2);
+  };
+  const int left = px(40);
+  int y = px(36);
+  auto line = [&](int id, std::string text, float size, Rgb ink) {
+    const int h = height(size);
+    out.lines.push_back({id, left, y, measure(text, size), h, size * k, ink, std::move(text)});
+    y += h + px(12);
+  };
+  line(kTitleNode, kTitle, 34, kInk);
+  line(kIntroNode,
+       "The stand-in engine's built-in application, talking to the host over its channels.", 16,
+       kMuted);
+  y += px(16);
+  // The caption's place is the field's node: the framework merges the two.
+  line(kFieldNode, "Text field (type here):", 16, kMuted);
+  out.field_size = 22 * k;
+  out.field = {left, y, std::max(px(480), width - 2 * left), height(22) + px(16)};
+  y += out.field.height + px(12);
+  if (!s.last_action.empty()) line(kActionNode, "Action: " + s.last_action, 16, kMuted);
+  y += px(12);
+  line(kClicksNode,
+       "Clicks: " + std::to_string(s.clicks) + "   (click anywhere; " + s.store_note + ")", 22,
+       kInk);
+  line(kPointerNode,
+       "Pointer: " + (s.inside ? Number(s.x) + ", " + Number(s.y) +
+                                     (s.pressed ? "  (button down)" : "")
+                               : std::string("outside the window")),
+       18, kInk);
+  line(kKeyNode, "Last key event: " + (s.last_key.empty() ? std::string("none yet") : s.last_key),
+       18, kInk);
+  line(kLifecycleNode,
+       "Lifecycle: " + (s.lifecycle.empty() ? std::string("no change yet") : s.lifecycle), 18,
+       kInk);
+  line(kWindowNode,
+       "Window: " + std::to_string(s.metrics.width) + " x " + std::to_string(s.metrics.height) +
+           " pixels, pixel ratio " + Number(s.metrics.pixel_ratio),
+       18, kInk);
+  return out;
 }
 
 void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& s,
@@ -239,29 +296,22 @@ void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const
   }
   if (font == nullptr) return canvas.End();
 
-  const int left = px(40);
-  int y = px(36);
-  auto line = [&](const std::string& text, float size, Rgb ink) {
-    canvas.DrawImage(left, y, font->Render(text, size * k, ink, kBackground));
-    y += font->LineHeight(size * k) + px(12);
-  };
-  line(kTitle, 34, kInk);
-  line("The stand-in engine's built-in application, talking to the host over its channels.", 16,
-       kMuted);
-  y += px(16);
+  const Layout layout = LayOut(width, s, font);
+  for (const Line& line : layout.lines) {
+    canvas.DrawImage(line.x, line.y, font->Render(line.text, line.size, line.ink, kBackground));
+  }
 
   // The text field: text before, inside and after the selection, then the caret.
-  line("Text field (type here):", 16, kMuted);
-  const float size = 22 * k;
-  const int field_height = font->LineHeight(size) + px(16);
-  canvas.FillRect(left, y, std::max(px(480), width - 2 * left), field_height, kField);
+  const Box& field = layout.field;
+  const float size = layout.field_size;
+  canvas.FillRect(field.x, field.y, field.width, field.height, kField);
   const int64_t from = std::min(s.selection_base, s.selection_extent);
   const int64_t to = std::max(s.selection_base, s.selection_extent);
   const std::string_view before = Prefix(s.text, from);
   const std::string_view selected = Prefix(s.text, to).substr(before.size());
   const std::string_view after = std::string_view(s.text).substr(before.size() + selected.size());
-  int x = left + px(10);
-  const int text_y = y + px(8);
+  int x = field.x + px(10);
+  const int text_y = field.y + px(8);
   for (auto [run, paper] :
        {std::pair{before, kField}, std::pair{selected, kSelection}, std::pair{after, kField}}) {
     if (run.empty()) continue;
@@ -269,25 +319,86 @@ void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const
     canvas.DrawImage(x, text_y, image);
     x += image.width;
   }
-  const int caret_x = left + px(10) + font->Measure(Prefix(s.text, s.selection_extent), size);
+  const int caret_x = field.x + px(10) + font->Measure(Prefix(s.text, s.selection_extent), size);
   canvas.FillRect(caret_x, text_y, std::max(1, px(2)), font->LineHeight(size), kInk);
-  y += field_height + px(12);
-  if (!s.last_action.empty()) line("Action: " + s.last_action, 16, kMuted);
-  y += px(12);
-
-  line("Clicks: " + std::to_string(s.clicks) + "   (click anywhere; " + s.store_note + ")", 22,
-       kInk);
-  line("Pointer: " + (s.inside
-                          ? Number(s.x) + ", " + Number(s.y) + (s.pressed ? "  (button down)" : "")
-                          : std::string("outside the window")),
-       18, kInk);
-  line("Last key event: " + (s.last_key.empty() ? std::string("none yet") : s.last_key), 18, kInk);
-  line("Lifecycle: " + (s.lifecycle.empty() ? std::string("no change yet") : s.lifecycle), 18,
-       kInk);
-  line("Window: " + std::to_string(s.metrics.width) + " x " + std::to_string(s.metrics.height) +
-           " pixels, pixel ratio " + Number(s.metrics.pixel_ratio),
-       18, kInk);
   canvas.End();
+}
+
+// ---------------------------------------------------------------------------------------
+// Semantics
+
+SemanticsUpdate DemoApp::Tree() const {
+  const int width = static_cast<int>(state_.metrics.width);
+  const Layout layout = LayOut(width, state_, font_.get());
+  // Each node sits at its place through its transform, with a rect at its own origin, as
+  // the framework describes widgets.
+  auto placed = [](int32_t id, const Box& box) {
+    SemanticsNodeSpec n;
+    n.id = id;
+    n.rect = {0, 0, static_cast<double>(box.width), static_cast<double>(box.height)};
+    n.transform = {1, 0, static_cast<double>(box.x), 0, 1, static_cast<double>(box.y), 0, 0, 1};
+    return n;
+  };
+  SemanticsNodeSpec root;
+  root.id = 0;
+  root.rect = {0, 0, static_cast<double>(state_.metrics.width),
+               static_cast<double>(state_.metrics.height)};
+  SemanticsUpdate nodes;
+  for (const Line& line : layout.lines) {
+    if (line.id == kFieldNode) {
+      // The framework merges a field's caption into the field.
+      SemanticsNodeSpec field = placed(kFieldNode, layout.field);
+      field.label = "Text field";
+      field.value = state_.text;
+      field.flags = kFlutterSemanticsFlagIsTextField | kFlutterSemanticsFlagIsFocused |
+                    kFlutterSemanticsFlagIsFocusable | kFlutterSemanticsFlagHasEnabledState |
+                    kFlutterSemanticsFlagIsEnabled;
+      field.actions = kFlutterSemanticsActionTap | kFlutterSemanticsActionSetSelection |
+                      kFlutterSemanticsActionDidGainAccessibilityFocus;
+      field.text_selection_base = static_cast<int32_t>(state_.selection_base);
+      field.text_selection_extent = static_cast<int32_t>(state_.selection_extent);
+      root.children.push_back(field.id);
+      nodes.push_back(std::move(field));
+      continue;
+    }
+    SemanticsNodeSpec n = placed(line.id, {line.x, line.y, line.width, line.height});
+    n.label = line.text;
+    if (line.id == kTitleNode) n.flags = kFlutterSemanticsFlagIsHeader;
+    if (line.id == kClicksNode) {
+      n.label = "Clicks: " + std::to_string(state_.clicks);
+      n.flags = kFlutterSemanticsFlagIsButton | kFlutterSemanticsFlagHasEnabledState |
+                kFlutterSemanticsFlagIsEnabled | kFlutterSemanticsFlagIsFocusable;
+      n.actions = kFlutterSemanticsActionTap | kFlutterSemanticsActionFocus;
+    }
+    root.children.push_back(n.id);
+    nodes.push_back(std::move(n));
+  }
+  nodes.insert(nodes.begin(), std::move(root));
+  return nodes;
+}
+
+void DemoApp::SendTree() {
+  if (!semantics_) return;
+  // Only the nodes that changed since the last update go out, as the engine sends them.
+  SemanticsUpdate changed;
+  for (SemanticsNodeSpec& node : Tree()) {
+    auto it = sent_.find(node.id);
+    if (it != sent_.end() && it->second == node) continue;
+    sent_[node.id] = node;
+    changed.push_back(std::move(node));
+  }
+  if (!changed.empty()) engine_->PostSemantics(std::move(changed));
+}
+
+void DemoApp::OnSemanticsEnabled(bool enabled) {
+  semantics_ = enabled;
+  // The engine forgets the tree while semantics are off; the next one is whole.
+  sent_.clear();
+  SendTree();
+}
+
+void DemoApp::OnSemanticsAction(int32_t id, uint32_t action, const internal::Bytes&) {
+  if (id == kClicksNode && action == kFlutterSemanticsActionTap) Click();
 }
 
 }  // namespace ferrowind::standin

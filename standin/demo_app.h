@@ -12,7 +12,10 @@
 //                        the key "flutter.clicks", so the count survives a restart
 //   "flutter/keyevent"   shows the last raw key event
 //   "flutter/lifecycle"  shows the last lifecycle state
-// and shows the pointer, the window size and the pixel ratio it received. Text is set in
+// While the host has semantics enabled it describes what it shows as a semantics tree (a
+// root; the title as a header; the text field with its text and selection; the click
+// counter as a button whose tap action counts a click like a mouse click; a label for each
+// other line) and sends the nodes that changed after each frame. It shows the pointer, the window size and the pixel ratio it received. Text is set in
 // DejaVu Sans, which the bundle carries in flutter_assets/fonts.
 //
 // Thread safety: an Application; every member runs on the engine's application thread. Each
@@ -20,9 +23,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "standin/application.h"
 #include "standin/font.h"
@@ -36,6 +41,13 @@ class DemoApp : public Application {
   void OnReply(int seq, const internal::Bytes& reply) override;
   void OnMetrics(const WindowMetrics& metrics) override;
   void OnPointer(const PointerSample& pointer) override;
+  void OnSemanticsEnabled(bool enabled) override;
+  void OnSemanticsAction(int32_t id, uint32_t action, const internal::Bytes& data) override;
+
+  // Semantics node ids.
+  static constexpr int32_t kTitleNode = 1, kIntroNode = 2, kFieldNode = 3,
+                           kClicksNode = 4, kActionNode = 5, kPointerNode = 6, kKeyNode = 7,
+                           kLifecycleNode = 8, kWindowNode = 9;
 
  private:
   // Everything a frame shows.
@@ -53,6 +65,28 @@ class DemoApp : public Application {
     std::string lifecycle;
   };
 
+  // Where each line and the text field go, in physical pixels: shared by the painting and
+  // the semantics tree, so that the tree's places are where things are drawn.
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  struct Line {
+    int32_t id;  // its semantics node
+    int x, y, width, height;
+    float size;  // pixel height of the text
+    Rgb ink;
+    std::string text;
+  };
+  struct Layout {
+    std::vector<Line> lines;
+    Box field;
+    float field_size = 0;
+  };
+  static Layout LayOut(int width, const State& state, const Font* font);
+  SemanticsUpdate Tree() const;
+  void SendTree();
+  void Click();
+
   void Start();
   void OnTextInput(const internal::Bytes& bytes);
   void OnKeyEvent(const internal::Bytes& bytes);
@@ -68,6 +102,8 @@ class DemoApp : public Application {
   int get_all_seq_ = 0;               // the send whose reply holds the stored values
   bool stored_ = false;               // the stored count has arrived; clicks are stored
   State state_;
+  bool semantics_ = false;                        // the host has semantics enabled
+  std::map<int32_t, SemanticsNodeSpec> sent_;     // the tree as last sent, by id
 };
 
 }  // namespace ferrowind::standin

@@ -28,6 +28,9 @@ Engine* Find(FlutterEngine handle, const char* call) {
 
 extern "C" {
 
+const int32_t kFlutterSemanticsNodeIdBatchEnd = -1;
+const int32_t kFlutterSemanticsCustomActionIdBatchEnd = -1;
+
 FLUTTER_EXPORT FlutterEngineResult FlutterEngineRun(size_t version,
                                                     const FlutterRendererConfig* config,
                                                     const FlutterProjectArgs* args,
@@ -124,6 +127,20 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateLocales(FlutterEngine engi
                                                               size_t locales_count) {
   Engine* e = Find(engine, "FlutterEngineUpdateLocales");
   return e != nullptr ? e->UpdateLocales(locales, locales_count) : kInvalidArguments;
+}
+
+FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateSemanticsEnabled(FlutterEngine engine,
+                                                                       bool enabled) {
+  Engine* e = Find(engine, "FlutterEngineUpdateSemanticsEnabled");
+  return e != nullptr ? e->UpdateSemanticsEnabled(enabled) : kInvalidArguments;
+}
+
+FLUTTER_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
+    FlutterEngine engine, uint64_t node_id, FlutterSemanticsAction action, const uint8_t* data,
+    size_t data_length) {
+  Engine* e = Find(engine, "FlutterEngineDispatchSemanticsAction");
+  return e != nullptr ? e->DispatchSemanticsAction(node_id, action, data, data_length)
+                      : kInvalidArguments;
 }
 
 FLUTTER_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {

@@ -295,6 +295,10 @@ void Engine::Deliver(InboxItem& item) {
     app_->OnMetrics(*metrics);
   } else if (auto* pointer = std::get_if<PointerSample>(&item)) {
     app_->OnPointer(*pointer);
+  } else if (auto* semantics = std::get_if<SemanticsSwitch>(&item)) {
+    app_->OnSemanticsEnabled(semantics->enabled);
+  } else if (auto* action = std::get_if<SemanticsActionCall>(&item)) {
+    app_->OnSemanticsAction(action->id, action->action, action->data);
   }
 }
 
@@ -422,6 +426,82 @@ void Engine::RenderFrame(const Painter& paint, const std::optional<TextureReques
     n = ++frames_;
   }
   transcript_->Write("frame", {{"n", n}, {"width", width}, {"height", height}});
+}
+
+// ---------------------------------------------------------------------------------------
+// Semantics
+
+void Engine::PostSemantics(SemanticsUpdate update) {
+  PostTask(
+      [this, update = std::move(update)] {
+        // The tree counts as applied once the host has had the batch end.
+        {
+          std::lock_guard<std::mutex> lock(mu_);
+          semantics_tree_.Apply(update);
+        }
+        if (host_.semantics_node != nullptr) {
+          SemanticsRecords records(update);
+          for (const FlutterSemanticsNode& node : records.nodes()) {
+            host_.semantics_node(&node, host_.user_data);
+          }
+          FlutterSemanticsNode end{};
+          end.struct_size = sizeof(FlutterSemanticsNode);
+          end.id = kFlutterSemanticsNodeIdBatchEnd;
+          host_.semantics_node(&end, host_.user_data);
+        }
+        if (host_.semantics_custom_action != nullptr) {
+          FlutterSemanticsCustomAction end{};
+          end.struct_size = sizeof(FlutterSemanticsCustomAction);
+          end.id = kFlutterSemanticsCustomActionIdBatchEnd;
+          host_.semantics_custom_action(&end, host_.user_data);
+        }
+      },
+      false);
+}
+
+FlutterEngineResult Engine::UpdateSemanticsEnabled(bool enabled) {
+  if (RefuseAfterShutdown("FlutterEngineUpdateSemanticsEnabled")) return kInvalidArguments;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    semantics_enabled_ = enabled;
+    // The engine forgets the tree while semantics are off; the next one comes whole.
+    if (!enabled) semantics_tree_ = SemanticsTreeIds();
+  }
+  transcript_->Write("semantics_enabled", {{"enabled", enabled}});
+  ToApplication(SemanticsSwitch{enabled});
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
+                                                    const uint8_t* data, size_t size) {
+  if (RefuseAfterShutdown("FlutterEngineDispatchSemanticsAction")) return kInvalidArguments;
+  if (size != 0 && data == nullptr) {
+    Violation("message-null-data",
+              "semantics action of " + std::to_string(size) + " bytes with null data");
+    return kInvalidArguments;
+  }
+  std::span<const uint8_t> bytes(data, size);
+  Json event = {{"id", id}, {"action", static_cast<uint32_t>(action)}};
+  if (size != 0) AddPayload(event, bytes);
+  transcript_->Write("semantics_action", std::move(event));
+  bool enabled, known;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    enabled = semantics_enabled_;
+    known = id <= static_cast<uint64_t>(INT32_MAX) &&
+            semantics_tree_.Holds(static_cast<int32_t>(id));
+  }
+  if (!enabled || !known) {
+    Violation("semantics-action-unknown",
+              "semantics action " + std::to_string(static_cast<uint32_t>(action)) +
+                  " for node " + std::to_string(id) +
+                  (enabled ? ", which the last applied tree does not hold"
+                           : " while semantics are disabled"));
+    return kInvalidArguments;
+  }
+  ToApplication(SemanticsActionCall{static_cast<int32_t>(id), static_cast<uint32_t>(action),
+                                    internal::Bytes(bytes.begin(), bytes.end())});
+  return kSuccess;
 }
 
 // ---------------------------------------------------------------------------------------

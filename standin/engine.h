@@ -42,6 +42,9 @@
 // Key data events that break a rule are still recorded and answered; the record of pressed
 // keys changes only as a well-formed event would change it.
 //   reply-timeout           `await` still missing a reply after 5 s (the scenario goes on)
+//   semantics-action-unknown
+//                           a semantics action for a node the last applied tree does not
+//                           hold, or while semantics are disabled (refused)
 //   bad-scenario            the scenario file does not parse (see below)
 // A handle that no FlutterEngineRun produced is refused with a stderr line
 // ("unknown-engine") only: there is no transcript to write to.
@@ -105,6 +108,9 @@ class Engine : private EngineLink {
   FlutterEngineResult TextureCall(const char* what, int64_t id);
   FlutterEngineResult SendKeyEvent(const FlutterKeyEvent* event, FlutterKeyEventCallback callback,
                                    void* user_data);
+  FlutterEngineResult UpdateSemanticsEnabled(bool enabled);
+  FlutterEngineResult DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
+                                              const uint8_t* data, size_t size);
 
   ~Engine() = delete;  // engines live until the process ends (see Lifetime above)
 
@@ -134,7 +140,16 @@ class Engine : private EngineLink {
     int seq;
     internal::Bytes bytes;
   };
-  using InboxItem = std::variant<InboundMessage, InboundReply, WindowMetrics, PointerSample>;
+  struct SemanticsSwitch {
+    bool enabled;
+  };
+  struct SemanticsActionCall {
+    int32_t id;
+    uint32_t action;
+    internal::Bytes data;
+  };
+  using InboxItem = std::variant<InboundMessage, InboundReply, WindowMetrics, PointerSample,
+                                 SemanticsSwitch, SemanticsActionCall>;
 
   Engine(HostCallbacks host, std::unique_ptr<Transcript> transcript,
          std::unique_ptr<Application> app, bool started);
@@ -160,6 +175,7 @@ class Engine : private EngineLink {
   int Send(const std::string& channel, internal::Bytes payload, int seq) override;
   void Post(const std::string& channel, internal::Bytes payload) override;
   void PostFrame(Painter paint, std::optional<TextureRequest> texture) override;
+  void PostSemantics(SemanticsUpdate update) override;
   WaitResult WaitUntil(const std::function<bool()>& done, Deadline deadline) override;
   void Violation(const std::string& rule, const std::string& detail) override {
     Violation(rule, detail, false);
@@ -200,6 +216,8 @@ class Engine : private EngineLink {
   bool key_data_in_use_ = false;                     // guarded by mu_; a key data event came
   bool key_data_since_raw_ = false;                  // guarded by mu_; since the last raw key
   bool key_data_handled_ = false;                    // guarded by mu_; the callbacks' answer
+  bool semantics_enabled_ = false;                   // guarded by mu_
+  SemanticsTreeIds semantics_tree_;                  // guarded by mu_; as the host has it
 
   std::mutex render_mu_;
   GlCanvas canvas_;  // guarded by render_mu_

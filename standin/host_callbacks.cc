@@ -128,6 +128,9 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
   host.gl_proc_resolver = STANDIN_FIELD(gl, gl_proc_resolver, nullptr);
   host.texture_frame = STANDIN_FIELD(gl, gl_external_texture_frame_callback, nullptr);
   host.platform_message = STANDIN_FIELD(args, platform_message_callback, nullptr);
+  host.semantics_node = STANDIN_FIELD(args, update_semantics_node_callback, nullptr);
+  host.semantics_custom_action =
+      STANDIN_FIELD(args, update_semantics_custom_action_callback, nullptr);
   if (host.make_current == nullptr) return Refuse("no make_current callback");
   if (host.clear_current == nullptr) return Refuse("no clear_current callback");
   if (host.present == nullptr) return Refuse("no present callback");

@@ -33,6 +33,8 @@ struct HostCallbacks {
   ProcResolver gl_proc_resolver = nullptr;
   TextureFrameCallback texture_frame = nullptr;
   FlutterPlatformMessageCallback platform_message = nullptr;
+  FlutterUpdateSemanticsNodeCallback semantics_node = nullptr;  // may be absent
+  FlutterUpdateSemanticsCustomActionCallback semantics_custom_action = nullptr;  // may be absent
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
   std::string assets_path;

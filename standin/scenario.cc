@@ -193,6 +193,11 @@ Expected<Scenario> ParseScenario(std::string_view content) {
       }
       if (!no_more()) return fail("keydata-handled takes one argument");
       step.handled = value == "true";
+    } else if (verb == "semantics") {
+      step.kind = Step::Kind::kSemantics;
+      auto update = ParseSemanticsUpdate(Trim(rest));
+      if (!update) return fail(update.error().text());
+      step.semantics = std::move(*update);
     } else {
       return fail("unknown step \"" + std::string(verb) + "\"");
     }

@@ -58,6 +58,9 @@ void ScenarioRunner::RunStep(const Step& step) {
     case Step::Kind::kKeyDataHandled:
       engine_->SetKeyDataHandled(step.handled);
       return;
+    case Step::Kind::kSemantics:
+      engine_->PostSemantics(step.semantics);
+      return;
   }
 }
 

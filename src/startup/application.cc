@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "internal/execpath/path.h"
 #include "internal/keepalive/keep_until_exit.h"
 #include "internal/logline/log_line.h"
 #include "internal/tasker/tasker.h"
+#include "src/accessibility/screen_reader_support.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/engine_wiring.h"
 #include "src/loop/event_loop.h"
@@ -71,6 +73,42 @@ class publishedWindows {
 
  private:
   Application& app;
+};
+
+// Where the main window's content area is on the screen, for the accessibility bus. Main
+// thread (GLFW).
+accessibility::WindowPlacement placementOf(GLFWwindow* window) {
+  accessibility::WindowPlacement p;
+  glfwGetWindowPos(window, &p.x, &p.y);
+  glfwGetWindowSize(window, &p.width, &p.height);
+  int framebufferWidth = 0, framebufferHeight = 0;
+  glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+  if (p.width > 0 && framebufferWidth > 0) {
+    p.pixelsPerUnit = static_cast<double>(framebufferWidth) / p.width;
+  }
+  return p;
+}
+
+// The name readers list the application under: the executable's file name.
+std::string applicationName() {
+  auto path = internal::ExecPath();
+  if (!path) return "ferrowind";
+  const size_t slash = path->rfind('/');
+  return slash == std::string::npos ? *path : path->substr(slash + 1);
+}
+
+// Connects the accessibility channel's announcements to the screen reader support for the
+// length of the run.
+class announcementsTo {
+ public:
+  explicit announcementsTo(accessibility::ScreenReaderSupport& reader) {
+    defaultAccessibilityPlugin.announce = [&reader](const std::string& text) {
+      reader.Announce(text);
+    };
+  }
+  ~announcementsTo() { defaultAccessibilityPlugin.announce = nullptr; }
+  announcementsTo(const announcementsTo&) = delete;
+  announcementsTo& operator=(const announcementsTo&) = delete;
 };
 
 [[noreturn]] void exitOnEngineResult(embedder::Result result) {
@@ -140,12 +178,19 @@ internal::Expected<void> Application::Run() {
   auto eventLoop = std::make_shared<EventLoop>(
       wakeMainLoop, [eng](const FlutterTask& task) { return eng->RunTask(task); });
 
+  // Before the engine starts, since its semantics callbacks lead here; released after the
+  // engine has been shut down.
+  accessibility::ScreenReaderSupport screenReader(
+      *engine, applicationName(), [w = window] { return placementOf(w); });
+  announcementsTo announcements(screenReader);
+
   if (auto wired = wireEngine(*engine, config,
                               {.window = window,
                                .resourceWindow = resourceWindow,
                                .eventLoop = eventLoop,
                                .textureRegistry = textureRegistry,
-                               .hostMessenger = hostMessenger.get()});
+                               .hostMessenger = hostMessenger.get(),
+                               .screenReader = &screenReader});
       !wired) {
     return wired;
   }
@@ -161,6 +206,9 @@ internal::Expected<void> Application::Run() {
     exitOnEngineResult(result);
   }
   engineShutdownGuard shutdown(*engine);
+  // Before the first message to the application, so that an application that waits for
+  // the host to be up already finds semantics on when a reader runs.
+  screenReader.Start();
 
   if (auto wired = wireAfterStart(*hostMessenger, textureRegistry.get()); !wired) return wired;
   inputMethods.Attach();

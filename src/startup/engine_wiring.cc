@@ -57,6 +57,11 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
       [m = to.hostMessenger](std::shared_ptr<embedder::PlatformMessage> message) {
         m->handlePlatformMessage(std::move(message));
       };
+  engine.SemanticsNodeUpdate = [reader = to.screenReader](const embedder::SemanticsNode& node) {
+    if (reader != nullptr) reader->OnNode(node);
+  };
+  // Custom actions are not offered to readers: only the standard ones are listed.
+  engine.SemanticsCustomActionUpdate = [](const embedder::SemanticsCustomAction&) {};
   return {};
 }
 

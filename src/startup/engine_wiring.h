@@ -3,6 +3,9 @@
 // textures), the task-runner callbacks (the event loop) and the platform-message callback
 // (the messenger); and the guard that shuts the started engine down.
 //
+// The semantics callbacks lead to the screen reader support, which the run keeps until the
+// engine has been shut down.
+//
 // The callbacks hold shared references to the event loop and the texture registry, so
 // whatever engine thread still calls one finds its object alive. The messenger, which holds
 // the engine record itself, is reached by plain pointer: the host keeps it until the
@@ -18,6 +21,7 @@
 #include "internal/errors/failure.h"
 #include "src/startup/config.h"
 #include "src/loop/event_loop.h"
+#include "src/accessibility/screen_reader_support.h"
 #include "src/loop/messenger.h"
 #include "src/services/texture_registry.h"
 
@@ -32,6 +36,8 @@ struct engineConnections {
   std::shared_ptr<EventLoop> eventLoop;
   std::shared_ptr<TextureRegistry> textureRegistry;
   messenger* hostMessenger = nullptr;  // must outlive the engine record's use
+  // Receives the semantics tree; must stay until the engine has been shut down.
+  accessibility::ScreenReaderSupport* screenReader = nullptr;
 };
 
 // Sets the asset and ICU paths (the configured ones, else beside the executable) and every

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "embedder/embedder.h"
 
 namespace ferrowind::embedder {
@@ -31,6 +34,53 @@ TEST(ProxyTest, ExternalTextureFrameFillsOnlyTheTextureFields) {
   EXPECT_EQ((std::tuple{out.target, out.name, out.format}), (std::tuple{0x0DE1u, 5u, 0x8058u}));
   EXPECT_EQ(out.user_data, &userData);
   EXPECT_EQ(out.destruction_callback, sentinel.destruction_callback);
+}
+
+TEST(ProxyTest, SemanticsRecordsAreCopiedAsFarAsTheEngineFilledThem) {
+  FlutterEngine engine;
+  FlutterEngine* box = &engine;
+  std::vector<SemanticsNode> got;
+  engine.SemanticsNodeUpdate = [&](const SemanticsNode& n) { got.push_back(n); };
+  const int32_t children[] = {4, 2};
+  ::FlutterSemanticsNode node{};
+  node.id = 3;
+  node.flags = kFlutterSemanticsFlagIsButton;
+  node.actions = kFlutterSemanticsActionTap;
+  node.label = "OK";
+  node.value = nullptr;  // absent texts read as empty
+  node.rect = {1, 2, 3, 4};
+  node.transform = {2, 0, 5, 0, 2, 6, 0, 0, 1};
+  node.child_count = 2;
+  node.children_in_traversal_order = children;
+  node.custom_accessibility_actions_count = 3;  // a forged count with no list
+  node.tooltip = "Saves";
+
+  node.struct_size = sizeof(::FlutterSemanticsNode);
+  proxy_update_semantics_node_callback(&node, &box);
+  // An engine from before the tooltip: the field lies past its record.
+  node.struct_size = offsetof(::FlutterSemanticsNode, tooltip);
+  proxy_update_semantics_node_callback(&node, &box);
+  // The batch end: nothing but the id is read, whatever else the record holds.
+  ::FlutterSemanticsNode end{};
+  end.id = kFlutterSemanticsNodeIdBatchEnd;
+  end.label = reinterpret_cast<const char*>(1);
+  end.child_count = 99;
+  end.children_in_traversal_order = reinterpret_cast<const int32_t*>(1);
+  proxy_update_semantics_node_callback(&end, &box);
+
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].id, 3);
+  EXPECT_EQ(got[0].label, "OK");
+  EXPECT_EQ(got[0].value, "");
+  EXPECT_EQ(got[0].rect, (SemanticsRect{1, 2, 3, 4}));
+  EXPECT_EQ(got[0].transform, (SemanticsTransform{2, 0, 5, 0, 2, 6, 0, 0, 1}));
+  EXPECT_EQ(got[0].children, (std::vector<int32_t>{4, 2}));
+  EXPECT_TRUE(got[0].customActions.empty());
+  EXPECT_EQ(got[0].tooltip, "Saves");
+  EXPECT_EQ(got[1].tooltip, "");
+  EXPECT_EQ(got[1].label, "OK");
+  EXPECT_EQ(got[2].id, SemanticsBatchEnd);
+  EXPECT_TRUE(got[2].label.empty() && got[2].children.empty());
 }
 
 TEST(ProxyTest, EntryPointsForwardThroughTheBox) {

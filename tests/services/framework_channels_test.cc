@@ -5,11 +5,42 @@
 
 #include <string>
 
+#include "src/services/accessibility.h"
 #include "src/window/mouse_cursor.h"
 #include "src/services/settings.h"
 
 namespace ferrowind {
 namespace {
+
+TEST(Accessibility, AnnouncementsAreReadFromWellFormedMessagesOnly) {
+  using plugin::ChannelMap;
+  using plugin::ChannelValue;
+  auto map = [](std::initializer_list<std::pair<const char*, ChannelValue>> entries) {
+    ChannelMap m;
+    for (const auto& [k, v] : entries) m[ChannelValue(k)] = v;
+    return ChannelValue(m);
+  };
+  struct Case {
+    const char* name;
+    ChannelValue message;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"announce", map({{"type", "announce"}, {"data", map({{"message", "Saved"}, {"textDirection", 1}})}}),
+       "Saved"},
+      {"another type", map({{"type", "tooltip"}, {"data", map({{"message", "Saved"}})}}), std::nullopt},
+      {"no data", map({{"type", "announce"}}), std::nullopt},
+      {"data not a map", map({{"type", "announce"}, {"data", "Saved"}}), std::nullopt},
+      {"message not text", map({{"type", "announce"}, {"data", map({{"message", 5}})}}), std::nullopt},
+      {"type not text", map({{"type", 1}}), std::nullopt},
+      {"not a map", ChannelValue("announce"), std::nullopt},
+      {"null", ChannelValue(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(announcementText(c.message), c.text);
+  }
+}
 
 TEST(Settings, TwentyFourHourClockFollowsTheLocale) {
   struct Case {

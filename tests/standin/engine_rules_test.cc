@@ -188,6 +188,25 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
          EXPECT_TRUE(host.EventsNamed("violation").empty());
          EXPECT_EQ(SendRawKey(host), kSuccess);
        }},
+      {"semantics-action-unknown", "semantics [{\"id\":0}]\nframe\n",
+       [](TestHost& host) {
+         // The tree is there, but semantics were never turned on.
+         ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); }));
+         EXPECT_EQ(FlutterEngineDispatchSemanticsAction(host.engine(), 0,
+                                                        kFlutterSemanticsActionTap, nullptr, 0),
+                   kInvalidArguments);
+       }},
+      {"semantics-action-unknown", "semantics [{\"id\":0,\"children\":[1]},{\"id\":1}]\nframe\n",
+       [](TestHost& host) {
+         ASSERT_EQ(FlutterEngineUpdateSemanticsEnabled(host.engine(), true), kSuccess);
+         ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); }));
+         EXPECT_EQ(FlutterEngineDispatchSemanticsAction(host.engine(), 1,
+                                                        kFlutterSemanticsActionTap, nullptr, 0),
+                   kSuccess);
+         EXPECT_EQ(FlutterEngineDispatchSemanticsAction(host.engine(), 7,
+                                                        kFlutterSemanticsActionTap, nullptr, 0),
+                   kInvalidArguments);
+       }},
       {"gl-callback-failed", "frame\n",
        [](TestHost& host) {
          host.present_result = false;

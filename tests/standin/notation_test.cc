@@ -113,7 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"texture 1 64\n", "line 1: texture HEIGHT must be a number, got \"\""},
         ErrorCase{"await now\n", "line 1: await takes no arguments"},
         ErrorCase{"keydata-handled yes\n", "line 1: keydata-handled takes true or false, got \"yes\""},
-        ErrorCase{"keydata-handled true false\n", "line 1: keydata-handled takes one argument"}));
+        ErrorCase{"keydata-handled true false\n", "line 1: keydata-handled takes one argument"},
+        ErrorCase{"semantics {\"id\":0}\n", "line 1: semantics needs a JSON list of nodes"},
+        ErrorCase{"semantics [{\"label\":\"x\"}]\n",
+                  "line 1: bad semantics node: a node needs an id"},
+        ErrorCase{"semantics [{\"id\":1,\"rect\":[0,0,1]}]\n",
+                  "line 1: bad semantics node: rect must be a list of 4 numbers"},
+        ErrorCase{"semantics [{\"id\":1,\"children\":[-2]}]\n",
+                  "line 1: bad semantics node: children must be a list of ids"},
+        ErrorCase{"semantics [{\"id\":1,\"flags\":-1}]\n",
+                  "line 1: bad semantics node: flags is out of range"}));
 
 TEST(ScenarioParseTest, NumbersSendsAndKeepsTextPayloadsWhole) {
   auto parsed = ParseScenario(

@@ -1,0 +1,83 @@
+// What an assistive technology is told about one semantics node, decided from the node
+// alone: its role, its states, its name and description, and the actions it can be asked
+// to do. Pure functions, kept apart from the toolkit objects so that the mapping can be
+// read and tested as tables.
+//
+// Thread safety: pure functions on plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "embedder/embedder_api.h"
+#include "embedder/semantics_node.h"
+
+namespace ferrowind::accessibility {
+
+enum class Role {
+  Panel,  // anything without a more precise role, the root included
+  PushButton,
+  CheckBox,
+  ToggleButton,
+  RadioButton,
+  Entry,
+  PasswordText,
+  Slider,
+  Link,
+  Image,
+  Heading,
+  Label,
+};
+
+// One bit each; a node's states are a mask of them.
+enum State : uint32_t {
+  Enabled = 1u << 0,  // also "sensitive": the two always go together for these widgets
+  Focusable = 1u << 1,
+  Focused = 1u << 2,
+  Checkable = 1u << 3,
+  Checked = 1u << 4,
+  Indeterminate = 1u << 5,
+  Pressed = 1u << 6,
+  Selectable = 1u << 7,
+  Selected = 1u << 8,
+  Expandable = 1u << 9,
+  Expanded = 1u << 10,
+  Editable = 1u << 11,
+  MultiLine = 1u << 12,
+  SingleLine = 1u << 13,
+  ReadOnly = 1u << 14,
+  Showing = 1u << 15,
+  Visible = 1u << 16,
+};
+using StateSet = uint32_t;
+
+Role roleOf(const embedder::SemanticsNode& node);
+StateSet statesOf(const embedder::SemanticsNode& node);
+
+// The accessible name: the label, else the tooltip; both when both are given.
+std::string nameOf(const embedder::SemanticsNode& node);
+// The accessible description: the hint.
+inline const std::string& descriptionOf(const embedder::SemanticsNode& node) { return node.hint; }
+
+// Whether the node is shown as text the reader can walk (the text interface).
+bool offersText(const embedder::SemanticsNode& node);
+// Whether the node is shown as a value with a range (the value interface).
+bool offersValue(const embedder::SemanticsNode& node);
+
+// An action that can be listed for a node: its name for the reader and the semantics
+// action it dispatches.
+struct NamedAction {
+  std::string_view name;
+  FlutterSemanticsAction action;
+  friend bool operator==(const NamedAction&, const NamedAction&) = default;
+};
+// The node's actions, in a fixed order, only those its action bits offer.
+std::vector<NamedAction> actionsOf(const embedder::SemanticsNode& node);
+
+// What "grab focus" sends: the focus action where the node offers it, otherwise the
+// accessibility-focus notice.
+FlutterSemanticsAction focusActionOf(const embedder::SemanticsNode& node);
+
+}  // namespace ferrowind::accessibility

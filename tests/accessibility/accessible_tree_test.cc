@@ -1,0 +1,209 @@
+// The accessible objects as ATK presents them to the bus bridge, without a bus: what each
+// object answers, what readers' requests send to the engine, and the signals a batch emits.
+#include "src/accessibility/accessible_tree.h"
+
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ferrowind::accessibility {
+namespace {
+
+using embedder::SemanticsNode;
+
+struct Dispatched {
+  int32_t id;
+  FlutterSemanticsAction action;
+  internal::Bytes data;
+  friend bool operator==(const Dispatched&, const Dispatched&) = default;
+};
+
+SemanticsNode buttonNode() {
+  SemanticsNode n{.id = 1, .label = "Save", .rect = {0, 0, 80, 30}};
+  n.flags = kFlutterSemanticsFlagIsButton | kFlutterSemanticsFlagHasEnabledState |
+            kFlutterSemanticsFlagIsEnabled;
+  n.actions = kFlutterSemanticsActionTap;
+  n.transform = {1, 0, 20, 0, 1, 60, 0, 0, 1};
+  return n;
+}
+
+SemanticsNode fieldNode(std::string value, int32_t caret) {
+  SemanticsNode n{.id = 2, .label = "Name", .rect = {0, 0, 100, 20}};
+  n.flags = kFlutterSemanticsFlagIsTextField;
+  n.actions = kFlutterSemanticsActionSetSelection;
+  n.value = std::move(value);
+  n.textSelectionBase = n.textSelectionExtent = caret;
+  return n;
+}
+
+SemanticsNode sliderNode() {
+  SemanticsNode n{.id = 3, .label = "Volume", .value = "40%"};
+  n.flags = kFlutterSemanticsFlagIsSlider;
+  n.actions = kFlutterSemanticsActionIncrease;
+  return n;
+}
+
+class AccessibleTreeTest : public ::testing::Test {
+ protected:
+  void apply(std::vector<SemanticsNode> nodes) {
+    for (SemanticsNode& n : nodes) tree.Update(std::move(n));
+    tree.Update(SemanticsNode{.id = embedder::SemanticsBatchEnd});
+  }
+  AtkObject* root() { return atk_object_ref_accessible_child(tree.Window(), 0); }
+  AtkObject* child(int i) {
+    AtkObject* r = root();
+    AtkObject* c = atk_object_ref_accessible_child(r, i);
+    g_object_unref(r);
+    return c;
+  }
+  bool has(AtkObject* o, AtkStateType s) {
+    AtkStateSet* set = atk_object_ref_state_set(o);
+    const bool on = atk_state_set_contains_state(set, s);
+    g_object_unref(set);
+    return on;
+  }
+
+  std::vector<Dispatched> sent;
+  AccessibleTree tree{
+      "app",
+      {.placement = [] { return WindowPlacement{.x = 100, .y = 200, .width = 400, .height = 300}; },
+       .dispatch = [this](int32_t id, FlutterSemanticsAction a,
+                          internal::Bytes d) { sent.push_back({id, a, std::move(d)}); }}};
+};
+
+TEST_F(AccessibleTreeTest, ObjectsAnswerFromTheTree) {
+  apply({SemanticsNode{.id = 0, .rect = {0, 0, 400, 300}, .children = {1, 2, 3}}, buttonNode(),
+         fieldNode("h\xC3\xA9llo", 2), sliderNode()});
+  EXPECT_EQ(atk_object_get_role(tree.Application()), ATK_ROLE_APPLICATION);
+  ASSERT_EQ(atk_object_get_n_accessible_children(tree.Application()), 1);
+  EXPECT_EQ(atk_object_get_role(tree.Window()), ATK_ROLE_FRAME);
+  ASSERT_EQ(atk_object_get_n_accessible_children(tree.Window()), 1);
+  AtkObject* r = root();
+  ASSERT_EQ(atk_object_get_n_accessible_children(r), 3);
+  EXPECT_EQ(atk_object_get_parent(r), tree.Window());
+  g_object_unref(r);
+
+  AtkObject* button = child(0);
+  EXPECT_EQ(atk_object_get_role(button), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_STREQ(atk_object_get_name(button), "Save");
+  EXPECT_EQ(atk_object_get_index_in_parent(button), 0);
+  EXPECT_TRUE(has(button, ATK_STATE_ENABLED));
+  EXPECT_TRUE(has(button, ATK_STATE_SHOWING));
+  EXPECT_FALSE(ATK_IS_TEXT(button));
+  gint x, y, w, h;
+  atk_component_get_extents(ATK_COMPONENT(button), &x, &y, &w, &h, ATK_XY_SCREEN);
+  EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{120, 260, 80, 30}));
+  atk_component_get_extents(ATK_COMPONENT(button), &x, &y, &w, &h, ATK_XY_WINDOW);
+  EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{20, 60}));
+  ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(button)), 1);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(button), 0), "click");
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(button), 0));
+  EXPECT_FALSE(atk_action_do_action(ATK_ACTION(button), 1));  // not offered: nothing sent
+  EXPECT_TRUE(atk_component_grab_focus(ATK_COMPONENT(button)));
+
+  AtkObject* field = child(1);
+  ASSERT_TRUE(ATK_IS_TEXT(field));
+  EXPECT_EQ(atk_object_get_role(field), ATK_ROLE_ENTRY);
+  EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(field)), 5);
+  gchar* text = atk_text_get_text(ATK_TEXT(field), 1, 3);
+  EXPECT_STREQ(text, "\xC3\xA9l");
+  g_free(text);
+  EXPECT_EQ(atk_text_get_caret_offset(ATK_TEXT(field)), 2);
+  EXPECT_TRUE(atk_text_set_caret_offset(ATK_TEXT(field), 4));
+
+  AtkObject* slider = child(2);
+  ASSERT_TRUE(ATK_IS_VALUE(slider));
+  gdouble value = 0;
+  gchar* valueText = nullptr;
+  atk_value_get_value_and_text(ATK_VALUE(slider), &value, &valueText);
+  EXPECT_EQ(value, 40);
+  EXPECT_STREQ(valueText, "40%");
+  g_free(valueText);
+  atk_value_set_value(ATK_VALUE(slider), 50);  // increase: offered
+  atk_value_set_value(ATK_VALUE(slider), 30);  // decrease: not offered, nothing sent
+
+  // {"base": 4, "extent": 4} in the standard codec.
+  const internal::Bytes selection{0x0d, 0x02, 0x07, 0x04, 'b', 'a', 's', 'e', 0x03, 4, 0, 0, 0,
+                                  0x07, 0x06, 'e', 'x', 't', 'e', 'n', 't', 0x03, 4, 0, 0, 0};
+  const std::vector<Dispatched> expected{
+      {1, kFlutterSemanticsActionTap, {}},
+      {1, kFlutterSemanticsActionDidGainAccessibilityFocus, {}},
+      {2, kFlutterSemanticsActionSetSelection, selection},
+      {3, kFlutterSemanticsActionIncrease, {}},
+  };
+  EXPECT_EQ(sent, expected);
+  for (AtkObject* o : {button, field, slider}) g_object_unref(o);
+}
+
+TEST_F(AccessibleTreeTest, ABatchEmitsTheSignalsReadersListenFor) {
+  apply({SemanticsNode{.id = 0, .children = {1, 2}}, buttonNode(), fieldNode("ab", 2)});
+  AtkObject* r = root();
+  AtkObject* button = child(0);
+  AtkObject* field = child(1);
+  std::vector<std::string> heard;
+  g_signal_connect(r, "children-changed::add",
+                   G_CALLBACK(+[](AtkObject*, guint index, gpointer, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back(
+                         "add " + std::to_string(index));
+                   }),
+                   &heard);
+  g_signal_connect(r, "children-changed::remove",
+                   G_CALLBACK(+[](AtkObject*, guint index, gpointer, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back(
+                         "remove " + std::to_string(index));
+                   }),
+                   &heard);
+  g_signal_connect(button, "state-change",
+                   G_CALLBACK(+[](AtkObject*, gchar* name, gboolean on, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back(
+                         std::string(name) + (on ? " on" : " off"));
+                   }),
+                   &heard);
+  g_signal_connect(field, "text-insert",
+                   G_CALLBACK(+[](AtkObject*, gint at, gint n, gchar* text, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back(
+                         "insert " + std::to_string(at) + " " + std::to_string(n) + " " + text);
+                   }),
+                   &heard);
+  g_signal_connect(field, "text-caret-moved",
+                   G_CALLBACK(+[](AtkObject*, gint at, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back("caret " +
+                                                                            std::to_string(at));
+                   }),
+                   &heard);
+
+  SemanticsNode disabled = buttonNode();
+  disabled.flags &= ~static_cast<uint32_t>(kFlutterSemanticsFlagIsEnabled);
+  disabled.flags |= kFlutterSemanticsFlagIsFocused;
+  apply({disabled, fieldNode("abc", 3), SemanticsNode{.id = 0, .children = {2, 4}},
+         SemanticsNode{.id = 4, .label = "new"}});
+  // The button left, so its states are not told, only that it is gone; the new node joins
+  // at index 1.
+  const std::vector<std::string> expected{"insert 2 1 c", "caret 3", "remove 0", "add 1",
+                                          "defunct on"};
+  EXPECT_EQ(heard, expected);
+  EXPECT_TRUE(has(button, ATK_STATE_DEFUNCT));
+  EXPECT_EQ(atk_object_get_n_accessible_children(button), 0);
+
+  heard.clear();
+  apply({SemanticsNode{.id = 0, .children = {1, 2, 4}}, disabled});
+  EXPECT_EQ(heard, (std::vector<std::string>{"add 0"}));
+
+  // A kept node's flipped states are told one by one.
+  AtkObject* again = child(0);
+  g_signal_connect(again, "state-change",
+                   G_CALLBACK(+[](AtkObject*, gchar* name, gboolean on, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back(
+                         std::string(name) + (on ? " on" : " off"));
+                   }),
+                   &heard);
+  heard.clear();
+  apply({buttonNode()});
+  EXPECT_EQ(heard, (std::vector<std::string>{"enabled on", "sensitive on", "focused off"}));
+  for (AtkObject* o : {r, button, field, again}) g_object_unref(o);
+}
+
+}  // namespace
+}  // namespace ferrowind::accessibility

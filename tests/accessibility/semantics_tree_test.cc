@@ -1,0 +1,147 @@
+// Batches applied to the tree and the events a reader hears about them.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "src/accessibility/semantics_tree.h"
+
+namespace ferrowind::accessibility {
+
+std::ostream& operator<<(std::ostream& os, const TreeEvent& e) {
+  static const char* names[] = {"Added",      "RoleChanged", "NameChanged",  "StatesChanged",
+                                "FocusGained", "TextChanged", "CaretMoved",   "ValueChanged",
+                                "ChildRemoved", "ChildAdded", "Removed"};
+  os << names[static_cast<int>(e.kind)] << "(" << e.id;
+  if (e.kind == TreeEvent::Kind::ChildAdded || e.kind == TreeEvent::Kind::ChildRemoved) {
+    os << ", child " << e.child << " at " << e.index;
+  }
+  if (e.kind == TreeEvent::Kind::StatesChanged) os << ", changed " << e.changed << " now " << e.states;
+  if (e.kind == TreeEvent::Kind::TextChanged) os << ", \"" << e.oldText << "\" -> \"" << e.newText << "\"";
+  if (e.kind == TreeEvent::Kind::CaretMoved) os << ", " << e.index;
+  return os << ")";
+}
+
+namespace {
+
+using embedder::SemanticsNode;
+using K = TreeEvent::Kind;
+
+SemanticsNode node(int32_t id, std::vector<int32_t> children = {}, std::string label = "") {
+  return {.id = id, .label = std::move(label), .children = std::move(children)};
+}
+
+std::vector<TreeEvent> batch(SemanticsTree& tree, std::vector<SemanticsNode> nodes) {
+  for (SemanticsNode& n : nodes) EXPECT_TRUE(tree.Update(std::move(n)).empty());
+  return tree.Update(SemanticsNode{.id = embedder::SemanticsBatchEnd});
+}
+
+const SemanticsNode kField = [] {
+  SemanticsNode n = node(3);
+  n.flags = kFlutterSemanticsFlagIsTextField;
+  n.value = "ab";
+  n.textSelectionBase = n.textSelectionExtent = 2;
+  return n;
+}();
+
+TEST(SemanticsTreeTest, NothingIsAppliedBeforeTheBatchEnds) {
+  SemanticsTree tree;
+  EXPECT_TRUE(tree.Update(node(0, {1})).empty());
+  EXPECT_TRUE(tree.Update(node(1)).empty());
+  EXPECT_EQ(tree.Find(0), nullptr);
+  tree.Update(SemanticsNode{.id = embedder::SemanticsBatchEnd});
+  ASSERT_NE(tree.Find(1), nullptr);
+  EXPECT_EQ(tree.ParentOf(1), 0);
+}
+
+TEST(SemanticsTreeTest, BatchesGiveTheEventsReadersListenFor) {
+  struct Case {
+    const char* name;
+    std::vector<SemanticsNode> second;  // applied after the first tree: root {1, 2, 3}
+    std::vector<TreeEvent> events;
+  };
+  SemanticsNode renamed = node(1, {}, "new");
+  SemanticsNode pressed = node(2, {}, "b");
+  pressed.flags = kFlutterSemanticsFlagHasEnabledState;  // was enabled (no enabled state)
+  SemanticsNode focused = node(2, {}, "b");
+  focused.flags = kFlutterSemanticsFlagIsFocused;
+  SemanticsNode typed = kField;
+  typed.value = "abc";
+  typed.textSelectionBase = typed.textSelectionExtent = 3;
+  SemanticsNode button = node(2, {}, "b");
+  button.flags = kFlutterSemanticsFlagIsButton;
+  SemanticsNode hinted = node(1, {}, "one");
+  hinted.hint = "does things";
+  const Case cases[] = {
+      {"the same nodes again: nothing", {node(1, {}, "one"), node(2, {}, "b")}, {}},
+      {"a node added at the end",
+       {node(0, {1, 2, 3, 4}), node(4, {}, "four")},
+       {{.kind = K::Added, .id = 4}, {.kind = K::ChildAdded, .id = 0, .child = 4, .index = 3}}},
+      {"a node removed from the middle",
+       {node(0, {1, 3})},
+       {{.kind = K::ChildRemoved, .id = 0, .child = 2, .index = 1}, {.kind = K::Removed, .id = 2}}},
+      {"a subtree added: only its top is announced",
+       {node(0, {1, 2, 3, 5}), node(5, {6}), node(6, {}, "six")},
+       {{.kind = K::Added, .id = 5},
+        {.kind = K::Added, .id = 6},
+        {.kind = K::ChildAdded, .id = 0, .child = 5, .index = 3}}},
+      {"a node moved to another parent",
+       {node(1, {2}, "one"), node(0, {1, 3})},
+       {{.kind = K::RoleChanged, .id = 1},  // a label with a child groups it
+        {.kind = K::ChildRemoved, .id = 0, .child = 2, .index = 1},
+        {.kind = K::ChildAdded, .id = 1, .child = 2, .index = 0}}},
+      {"renamed", {renamed}, {{.kind = K::NameChanged, .id = 1}}},
+      {"a hint is the description", {hinted}, {{.kind = K::NameChanged, .id = 1}}},
+      {"disabled",
+       {pressed},
+       {{.kind = K::StatesChanged, .id = 2, .changed = Enabled, .states = Showing | Visible}}},
+      {"focused",
+       {focused},
+       {{.kind = K::StatesChanged,
+         .id = 2,
+         .changed = Focused,
+         .states = Enabled | Focused | Showing | Visible},
+        {.kind = K::FocusGained, .id = 2}}},
+      {"a label became a button", {button}, {{.kind = K::RoleChanged, .id = 2}}},
+      {"typing into the field",
+       {typed},
+       {{.kind = K::TextChanged, .id = 3, .oldText = "ab", .newText = "abc"},
+        {.kind = K::CaretMoved, .id = 3, .index = 3}}},
+      {"the root replaced by nothing: everything goes",
+       {node(0, {})},
+       {{.kind = K::ChildRemoved, .id = 0, .child = 1, .index = 0},
+        {.kind = K::ChildRemoved, .id = 0, .child = 2, .index = 1},
+        {.kind = K::ChildRemoved, .id = 0, .child = 3, .index = 2},
+        {.kind = K::Removed, .id = 1},
+        {.kind = K::Removed, .id = 2},
+        {.kind = K::Removed, .id = 3}}},
+      // A child the batch never describes is not shown, and a cycle does not hang.
+      {"a child never described", {node(0, {1, 2, 3, 9})}, {}},
+      {"a child listed twice", {node(0, {1, 2, 3, 1})}, {}},
+      {"a cycle", {node(1, {0}, "one")}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SemanticsTree tree;
+    batch(tree, {node(0, {1, 2, 3}), node(1, {}, "one"), node(2, {}, "b"), kField});
+    EXPECT_EQ(batch(tree, c.second), c.events);
+  }
+}
+
+TEST(SemanticsTreeTest, TheRootIsToldToTheWindowAndClearRemovesAll) {
+  SemanticsTree tree;
+  const auto first = batch(tree, {node(0, {1}), node(1, {}, "one")});
+  const std::vector<TreeEvent> arrived{{.kind = K::Added, .id = 0},
+                                       {.kind = K::Added, .id = 1},
+                                       {.kind = K::ChildAdded, .id = -1, .child = 0}};
+  EXPECT_EQ(first, arrived);
+  const std::vector<TreeEvent> gone{{.kind = K::ChildRemoved, .id = -1, .child = 0},
+                                    {.kind = K::Removed, .id = 0},
+                                    {.kind = K::Removed, .id = 1}};
+  EXPECT_EQ(tree.Clear(), gone);
+  EXPECT_EQ(tree.Find(0), nullptr);
+  // After a clear the next tree arrives whole again.
+  EXPECT_EQ(batch(tree, {node(0, {1}), node(1, {}, "one")}), arrived);
+}
+
+}  // namespace
+}  // namespace ferrowind::accessibility
