@@ -41,6 +41,11 @@ class SinkMessenger final : public ferrowind::plugin::BinaryMessenger {
       const std::string&, const ferrowind::internal::Bytes&) override {
     return ferrowind::internal::Bytes();
   }
+  ferrowind::internal::Expected<void> SendWithReplyCallback(
+      const std::string&, const ferrowind::internal::Bytes&,
+      std::function<void(ferrowind::internal::Bytes)>) override {
+    return {};
+  }
   void SetChannelHandler(const std::string&, ferrowind::plugin::ChannelHandlerFunc) override {}
 };
 
