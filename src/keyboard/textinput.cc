@@ -24,8 +24,6 @@ using internal::Wrapped;
 using plugin::ChannelValue;
 using plugin::JsonDocument;
 
-const plugin::JSONMethodCodec textinputCodec;
-
 // The editing state as the application sends it; members it leaves out stay empty, 0 or
 // false.
 struct argsEditingState {
@@ -209,7 +207,7 @@ internal::Expected<void> textinputPlugin::InitPlugin(plugin::BinaryMessenger& m)
 
 internal::Expected<void> textinputPlugin::InitPluginGLFW(GLFWwindow* w) {
   window = w;
-  channel.emplace(*messenger, "flutter/textinput", textinputCodec);
+  channel.emplace(*messenger, "flutter/textinput", plugin::JSONMethodCodec::GetInstance());
   channel->HandleFuncSync("TextInput.setClient",
                           [this](const ChannelValue& args) { return handleSetClient(args); });
   channel->HandleFuncSync("TextInput.clearClient",
