@@ -76,6 +76,18 @@ pid_t spawn(const std::vector<std::string>& args) {
   return pid;
 }
 
+// Runs in `dir` until the end of the scope.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& dir) : previous(fs::current_path()) {
+    fs::current_path(dir);
+  }
+  ~WorkingDirectory() { fs::current_path(previous); }
+
+ private:
+  fs::path previous;
+};
+
 TEST(LookPath, FindsExecutableFilesInPathOrder) {
   TempDir tmp;
   fs::create_directories(tmp.path / "a");
@@ -87,26 +99,35 @@ TEST(LookPath, FindsExecutableFilesInPathOrder) {
   writeFile(tmp.path / "a" / "first", "#!/bin/sh\n", exec);
   writeFile(tmp.path / "b" / "first", "#!/bin/sh\n", exec);
   writeFile(tmp.path / "b" / "dir-named-cmd", "#!/bin/sh\n", exec);
+  // Planted in the working directory, where nothing may be run from by name.
+  writeFile(tmp.path / "here", "#!/bin/sh\n", exec);
+  writeFile(tmp.path / "first", "#!/bin/sh\n", exec);
+  WorkingDirectory inTmp(tmp.path);
   const std::string a = (tmp.path / "a").string(), b = (tmp.path / "b").string();
   const std::string path = a + ":" + b;
 
   struct Case {
     const char* name;
+    std::string searchPath;
     std::string command;
     std::string expected;  // empty: not found
   } cases[] = {
-      {"first directory wins", "first", a + "/first"},
-      {"a file without execute permission is passed over", "plain", b + "/plain"},
-      {"a directory is passed over", "dir-named-cmd", b + "/dir-named-cmd"},
-      {"a name with a slash is only checked", b + "/first", b + "/first"},
-      {"missing everywhere", "nowhere", ""},
-      {"empty name", "", ""},
+      {"first directory wins", path, "first", a + "/first"},
+      {"a file without execute permission is passed over", path, "plain", b + "/plain"},
+      {"a directory is passed over", path, "dir-named-cmd", b + "/dir-named-cmd"},
+      {"a name with a slash is only checked", path, b + "/first", b + "/first"},
+      {"missing everywhere", path, "nowhere", ""},
+      {"empty name", path, "", ""},
+      {"an empty entry (::) is not the working directory", a + "::" + b, "here", ""},
+      {"nor a leading or trailing empty entry", ":" + a + ":", "here", ""},
+      {"\".\" is skipped", ".:" + b, "first", b + "/first"},
+      {"a relative directory is skipped", "a:" + b, "first", b + "/first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto found = LookPath(c.command, path);
+    auto found = LookPath(c.command, c.searchPath);
     if (c.expected.empty()) {
-      ASSERT_FALSE(found);
+      ASSERT_FALSE(found) << *found;
       EXPECT_EQ(found.error().text(), "command \"" + c.command + "\" not found on PATH");
     } else {
       ASSERT_TRUE(found) << found.error().text();
