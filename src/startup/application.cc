@@ -8,6 +8,7 @@
 
 #include "internal/keepalive/keep_until_exit.h"
 #include "internal/logline/log_line.h"
+#include "internal/process/dialog_children.h"
 #include "internal/tasker/tasker.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/engine_wiring.h"
@@ -71,6 +72,16 @@ class publishedWindows {
 
  private:
   Application& app;
+};
+
+// Closes the file dialogs still open when the run ends, so that none stays on screen after
+// the window (internal/process/dialog_children.h).
+class dialogsEndGuard {
+ public:
+  dialogsEndGuard() = default;
+  ~dialogsEndGuard() { internal::process::DialogChildren::Instance().EndAll(); }
+  dialogsEndGuard(const dialogsEndGuard&) = delete;
+  dialogsEndGuard& operator=(const dialogsEndGuard&) = delete;
 };
 
 [[noreturn]] void exitOnEngineResult(embedder::Result result) {
@@ -160,6 +171,8 @@ internal::Expected<void> Application::Run() {
       result != kSuccess) {
     exitOnEngineResult(result);
   }
+  // Runs after the engine's shutdown: the answers of the dialogs it closes go nowhere.
+  dialogsEndGuard dialogs;
   engineShutdownGuard shutdown(*engine);
 
   if (auto wired = wireAfterStart(*hostMessenger, textureRegistry.get()); !wired) return wired;

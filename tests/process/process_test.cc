@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "internal/process/child_reaper.h"
 #include "internal/process/command.h"
+#include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
 
 extern char** environ;
@@ -207,6 +209,46 @@ TEST(Start, ReapsItsChildrenWithoutStealingOthersStatus) {
   EXPECT_FALSE(wrongStatus);
   EXPECT_TRUE(eventually([] { return ChildReaper::Instance().Pending() == 0; }));
   EXPECT_EQ(zombieChildren(), std::vector<pid_t>());
+}
+
+// When the host ends, its dialogs end too: SIGTERM, then SIGKILL for one that ignores it,
+// each reaped by the caller waiting for it, who sees an end by a signal (a cancel). A command
+// that is no dialog runs on, and no dialog starts any more.
+TEST(DialogChildren, EndAllEndsTheRunningDialogsOnly) {
+  TempDir tmp;
+  DialogChildren dialogs;
+  const std::string mark = (tmp.path / "mark-").string();
+  auto dialog = [&dialogs](std::string script) {
+    return std::async(std::launch::async, [&dialogs, script] {
+      return Output("/bin/sh", {"-c", script}, &dialogs);
+    });
+  };
+  auto obeys = dialog("printf half; : > " + mark + "obeys; exec sleep 60");
+  auto ignores = dialog("trap '' TERM; : > " + mark + "ignores; exec sleep 60");
+  auto noDialog = std::async(std::launch::async, [&] {
+    return Output("/bin/sh", {"-c", "until [ -e " + mark + "go ]; do sleep 0.05; done; printf ran"});
+  });
+  ASSERT_TRUE(eventually([&] { return fs::exists(mark + "obeys") && fs::exists(mark + "ignores"); }));
+
+  dialogs.EndAll(std::chrono::milliseconds(300));
+  for (auto* ended : {&obeys, &ignores}) {
+    ASSERT_EQ(ended->wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto exit = ended->get();
+    ASSERT_TRUE(exit) << exit.error().text();
+    EXPECT_EQ(exit->status, -1);
+  }
+  EXPECT_EQ(zombieChildren(), std::vector<pid_t>());
+
+  std::ofstream(mark + "go").close();
+  auto ran = noDialog.get();
+  ASSERT_TRUE(ran) << ran.error().text();
+  EXPECT_EQ(ran->status, 0);
+  EXPECT_EQ(ran->output, "ran");
+
+  auto late = Output("/bin/sh", {"-c", ": > " + mark + "late"}, &dialogs);
+  ASSERT_TRUE(late) << late.error().text();
+  EXPECT_EQ(late->status, -1);
+  EXPECT_FALSE(fs::exists(mark + "late"));
 }
 
 // Both ways of watching: pidfds and, where there are none, polling.
