@@ -558,6 +558,9 @@ void textinputPlugin::carryOut(const TextInputEffects& effects) {
       case TextInputEffect::SetClipboard:
         if (window != nullptr) glfwSetClipboardString(window, effect.text.c_str());
         break;
+      case TextInputEffect::LogLine:
+        internal::logLine(effect.text);
+        break;
     }
   }
   if (updated) updateInputMethodContext();

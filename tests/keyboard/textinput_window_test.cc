@@ -1,5 +1,6 @@
-// The text input plugin's GLFW side with a real window: which typed characters count as
-// commands. Real key presses come from xdotool, as a user's would.
+// The text input plugin's GLFW side with a real window and the real X clipboard: which typed
+// characters count as commands, and copies the clipboard cannot hold. Real key presses come
+// from xdotool, as a user's would.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -11,11 +12,12 @@
 #include "src/keyboard/key_bindings_linux.h"
 #include "src/keyboard/key_bindings_mac.h"
 #include "src/keyboard/textinput.h"
+#include "tests/channels/test_support.h"
 
 namespace ferrowind {
 namespace {
 
-constexpr int keyA = 65;
+constexpr int keyA = 65, keyC = 67, keyX = 88;
 
 class TextInputWindow : public testing::Test {
  protected:
@@ -83,6 +85,25 @@ TEST_F(TextInputWindow, CharacterWhileTheCommandModifierIsHeldIsDropped) {
       turnUntil([&] { return glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) == GLFW_RELEASE; }));
   plugin.glfwCharCallback(window, 'z');
   EXPECT_EQ(text(), "z");
+}
+
+// The clipboard takes a C string: a selection holding U+0000 is not copied, a cut deletes
+// nothing, and the clipboard keeps what it had.
+TEST_F(TextInputWindow, CopyAndCutOfTextWithNulAreRefused) {
+  const std::string withNul("ab\0cd", 5);
+  glfwSetClipboardString(window, "kept");
+  for (int key : {keyC, keyX}) {
+    SCOPED_TRACE(key == keyC ? "copy" : "cut");
+    channels_test::StdoutCapture out;
+    plugin.model.SetEditingState(withNul, 0, 5);
+    plugin.glfwKeyCallback(window, key, 0, keyPress, macCommandModifier);
+    EXPECT_EQ(out.Text(), "ferrowind: clipboard text contains U+0000, not copied\n");
+    EXPECT_EQ(text(), withNul);
+    EXPECT_EQ(plugin.model.selectionBase(), 0);
+    EXPECT_EQ(plugin.model.selectionExtent(), 5);
+    const char* clipboard = glfwGetClipboardString(window);
+    EXPECT_STREQ(clipboard != nullptr ? clipboard : "(none)", "kept");
+  }
 }
 
 }  // namespace
