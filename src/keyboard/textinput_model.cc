@@ -325,6 +325,12 @@ TextInputEffects textinputModel::Apply(EditCommand command, const ClipboardReade
     case EditCommand::ExtendToEnd:
       selectionBase_ = length;
       break;
+    case EditCommand::SelectToStart:
+      selectionExtent_ = 0;
+      break;
+    case EditCommand::SelectToEnd:
+      selectionExtent_ = length;
+      break;
     case EditCommand::SelectAll:
       selectionBase_ = 0;
       selectionExtent_ = length;

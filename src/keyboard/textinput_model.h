@@ -134,6 +134,8 @@ enum class EditCommand {
   MoveToEnd,      // both ends to the length
   ExtendToStart,  // the base to 0, the extent stays
   ExtendToEnd,    // the base to the length, the extent stays
+  SelectToStart,  // the extent to 0, the base stays
+  SelectToEnd,    // the extent to the length, the base stays
   SelectAll,
   Copy,  // nothing when the selection is empty; refused when it holds U+0000
   Cut,   // nothing when the selection is empty; refused when it holds U+0000

@@ -286,7 +286,15 @@ INSTANTIATE_TEST_SUITE_P(
              " world", 0, 0, update, "", linuxKeyBinding},
         Case{"LinuxAltShiftDeleteIsPlain", Client::Plain, "hello world", 5, 5,
              E{key(keyDelete, alt | shift)}, "helloworld", 5, 5, update, "", linuxKeyBinding},
-        Case{"LinuxShiftHomeAndEnd", Client::Plain, "abcdef", 4, 4,
+        // Shift+Home/End keep the base and move the extent, and Shift+arrows go on from the
+        // extent; the mac set's ShiftHomeMovesBase above stays as it is.
+        Case{"LinuxShiftHomeMovesExtent", Client::Plain, "abcdef", 2, 4,
+             E{key(keyHome, shift), key(keyRight, shift)}, "abcdef", 2, 1,
+             S{"update", "update"}, "", linuxKeyBinding},
+        Case{"LinuxShiftEndMovesExtent", Client::Plain, "abcdef", 4, 1,
+             E{key(keyEnd, shift), key(keyLeft, shift)}, "abcdef", 4, 5, S{"update", "update"},
+             "", linuxKeyBinding},
+        Case{"LinuxShiftHomeThenEnd", Client::Plain, "abcdef", 4, 4,
              E{key(keyHome, shift), key(keyEnd)}, "abcdef", 6, 6, S{"update", "update"}, "",
              linuxKeyBinding},
         Case{"LinuxSuperEnterStillSubmits", Client::Plain, "ab", 2, 2, E{key(keyEnter, super)},
