@@ -123,6 +123,8 @@ void CheckInvariants(const fw::textinputModel& model, const fw::TextInputEffects
     if (effect.kind == fw::TextInputEffect::SetClipboard) {
       Require(ferrowind::internal::IsValidUtf8(effect.text), "clipboard text is UTF-8");
       Require(!effect.text.empty(), "an empty selection never reaches the clipboard");
+      Require(effect.text.find('\0') == std::string::npos,
+              "the clipboard never gets U+0000, which would cut its C string short");
     }
   }
 }

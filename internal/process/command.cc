@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "internal/process/child_reaper.h"
+#include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
 
 extern char** environ;
@@ -86,6 +87,16 @@ int waitFor(pid_t pid, int& status) {
   return 0;
 }
 
+// Waits for the dialog `pid` to end, then reaps it through `dialogs`, which may signal it
+// until that moment; returns 0 or an errno value.
+int waitForDialog(DialogChildren& dialogs, pid_t pid, int& status) {
+  siginfo_t info;
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) break;  // reaping below fails the same way and reports it
+  }
+  return dialogs.Reap(pid, status);
+}
+
 }  // namespace
 
 Expected<void> Start(const std::string& name, const std::vector<std::string>& args) {
@@ -100,7 +111,10 @@ Expected<void> Start(const std::string& name, const std::vector<std::string>& ar
   return {};
 }
 
-Expected<Exit> Output(const std::string& path, const std::vector<std::string>& args) {
+Expected<Exit> Output(const std::string& path, const std::vector<std::string>& args,
+                      DialogChildren* dialogs) {
+  // Not shown once the host is ending: answered like a dialog that a signal ended.
+  if (dialogs != nullptr && !dialogs->Accepting()) return Exit{.status = -1};
   // Close-on-exec on both ends: a command started at the same time by another thread must
   // not inherit the write end, or this read would wait for that command to end as well.
   int pipeFds[2];
@@ -114,6 +128,7 @@ Expected<Exit> Output(const std::string& path, const std::vector<std::string>& a
     ::close(pipeFds[0]);
     return Fail("start " + path + ": " + reason(r));
   }
+  if (dialogs != nullptr) dialogs->Add(pid);
 
   Exit exit;
   int readError = 0;
@@ -133,7 +148,8 @@ Expected<Exit> Output(const std::string& path, const std::vector<std::string>& a
 
   // Waited for even after a read error, so that the command never lingers as a zombie.
   int status = 0;
-  if (int w = waitFor(pid, status); w != 0) return Fail("wait for " + path + ": " + reason(w));
+  int w = dialogs != nullptr ? waitForDialog(*dialogs, pid, status) : waitFor(pid, status);
+  if (w != 0) return Fail("wait for " + path + ": " + reason(w));
   if (readError != 0) return Fail("read output of " + path + ": " + reason(readError));
   exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return exit;

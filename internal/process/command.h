@@ -31,10 +31,17 @@ struct Exit {
 // collects it when it ends. Errors: the lookup's error, or "start PATH: REASON".
 Expected<void> Start(const std::string& name, const std::vector<std::string>& args);
 
+class DialogChildren;
+
 // Starts the executable at `path` (already looked up) with `args`, collects its standard
 // output until it closes and waits for it to end. Errors: "start PATH: REASON", "read
 // output of PATH: REASON", "wait for PATH: REASON"; an unsuccessful end is not an error but
 // an Exit whose status says so.
-Expected<Exit> Output(const std::string& path, const std::vector<std::string>& args);
+//
+// A command that shows a dialog is registered in `dialogs` while it runs, so that it ends
+// with the host (dialog_children.h); once the host is ending it is not started and the
+// answer is an Exit with status -1, as for a dialog ended by a signal.
+Expected<Exit> Output(const std::string& path, const std::vector<std::string>& args,
+                      DialogChildren* dialogs = nullptr);
 
 }  // namespace ferrowind::internal::process

@@ -28,9 +28,12 @@ Expected<std::string> LookPath(const std::string& name, const std::string& searc
       size_t end = searchPath.find(':', begin);
       if (end == std::string::npos) end = searchPath.size();
       std::string dir = searchPath.substr(begin, end - begin);
-      std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-      if (isExecutableFile(candidate)) return candidate;
       begin = end + 1;
+      // An empty or relative entry names the working directory (or one below it), which
+      // anybody may have filled: a program there must never run in place of the system's.
+      if (!dir.starts_with('/')) continue;
+      std::string candidate = dir + "/" + name;
+      if (isExecutableFile(candidate)) return candidate;
     }
   }
   return Fail("command \"" + name + "\" not found on PATH");

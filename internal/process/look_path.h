@@ -12,10 +12,11 @@
 namespace ferrowind::internal::process {
 
 // The path of the executable regular file `name` names. A name holding a "/" is taken as a
-// path and only checked; otherwise each directory of `searchPath` (entries separated by ":",
-// an empty entry meaning the current directory) is tried in order. Error: "command \"NAME\"
-// not found on PATH" (or, for a name with a "/", "command \"NAME\" is not an executable
-// file").
+// path and only checked; otherwise each absolute directory of `searchPath` (entries
+// separated by ":") is tried in order. Empty and relative entries are skipped: unlike a
+// shell, the host never runs a program from its working directory by name. Error: "command
+// \"NAME\" not found on PATH" (or, for a name with a "/", "command \"NAME\" is not an
+// executable file").
 Expected<std::string> LookPath(const std::string& name, const std::string& searchPath);
 
 // LookPath with the process's PATH (an unset PATH finds nothing).

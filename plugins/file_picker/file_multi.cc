@@ -1,6 +1,7 @@
 #include "plugins/file_picker/file_multi.h"
 
 #include "internal/process/command.h"
+#include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
 #include "plugins/image_picker/file_darwin.h"
 #include "plugins/image_picker/file_linux.h"
@@ -45,7 +46,8 @@ internal::Expected<std::vector<std::string>> FileMulti(std::string_view prompt,
     args = {"-e", chooseFilesScript(prompt, filter.text)};
   }
 
-  auto exit = internal::process::Output(*path, args);
+  auto exit =
+      internal::process::Output(*path, args, &internal::process::DialogChildren::Instance());
   if (!exit) return internal::Fail(exit.error());
   if (!exit->Success()) return std::vector<std::string>();
   if (zenity) return image_picker::zenityPaths(exit->output);

@@ -1,6 +1,6 @@
 // FileMulti: the multiple-file dialog of the file picker, with the same choice of command as
-// the single-file dialog (image_picker/file_dialog.h). A cancelled dialog gives no paths and
-// writes nothing.
+// the single-file dialog (image_picker/file_dialog.h). A cancelled dialog, or one closed
+// because the host's run ended, gives no paths and writes nothing.
 //
 // The macOS script takes its type clause from the filter text: split at blanks, each piece
 // without leading and trailing "*", "." and ",", each an AppleScript string literal.

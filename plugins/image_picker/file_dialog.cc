@@ -6,6 +6,7 @@
 
 #include "internal/logline/log_line.h"
 #include "internal/process/command.h"
+#include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
 #include "plugins/image_picker/file_darwin.h"
 #include "plugins/image_picker/file_linux.h"
@@ -58,7 +59,8 @@ internal::Expected<std::string> fileDialog(std::string_view prompt, const Dialog
     args = {"-e", chooseFileScript(prompt, filter.text)};
   }
 
-  auto exit = internal::process::Output(*path, args);
+  auto exit =
+      internal::process::Output(*path, args, &internal::process::DialogChildren::Instance());
   if (!exit) return internal::Wrapped("failed to open file dialog", exit.error());
   if (!exit->Success()) {
     internal::logText(dialogExitLine(logPrefix, exit->status, exit->output));

@@ -5,7 +5,8 @@
 //
 // A dialog that ends unsuccessfully (the user cancelled, or the command failed) is not an
 // error: it writes one line, "PREFIX: file dialog exited with code N and output `TEXT`", and
-// gives the empty path.
+// gives the empty path. A dialog still open when the host's run ends is closed then and
+// answers the same way (internal/process/dialog_children.h).
 //
 // Thread safety: any thread, any number at once; the dialog blocks its caller until the
 // command ends. Nothing is shared between calls.

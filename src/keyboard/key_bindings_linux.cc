@@ -31,10 +31,12 @@ EditCommand linuxKeyBinding(int key, int modifiers, const KeyboardShortcuts& sho
     case keyLeft:
       return horizontal(modifiers, EditCommand::MoveLeft, EditCommand::ExtendLeft,
                         EditCommand::MoveWordLeft, EditCommand::ExtendWordLeft);
+    // With Shift the selection keeps its base and its extent goes to the line's end, as
+    // Linux desktops do (the macOS set moves the base instead).
     case keyHome:
-      return shift ? EditCommand::ExtendToStart : EditCommand::MoveToStart;
+      return shift ? EditCommand::SelectToStart : EditCommand::MoveToStart;
     case keyEnd:
-      return shift ? EditCommand::ExtendToEnd : EditCommand::MoveToEnd;
+      return shift ? EditCommand::SelectToEnd : EditCommand::MoveToEnd;
     default:
       break;
   }

@@ -1,7 +1,8 @@
 // The Linux binding set of text editing. Control is the shortcut modifier (Ctrl+C/X/V/A) and
 // the word modifier (Ctrl+Left/Right move by words, with Shift they extend, Ctrl+Backspace and
-// Ctrl+Delete delete a word); Shift extends a selection. Keys without modifiers do what they do
-// in the macOS set.
+// Ctrl+Delete delete a word); Shift extends a selection: it keeps the selection's base and
+// moves its extent, also with Home and End. Keys without modifiers do what they do in the
+// macOS set.
 //
 // Thread safety: pure functions.
 #pragma once

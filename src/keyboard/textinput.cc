@@ -24,8 +24,6 @@ using internal::Wrapped;
 using plugin::ChannelValue;
 using plugin::JsonDocument;
 
-const plugin::JSONMethodCodec textinputCodec;
-
 // The editing state as the application sends it; members it leaves out stay empty, 0 or
 // false.
 struct argsEditingState {
@@ -42,6 +40,27 @@ struct argsEditingState {
 std::string_view rawText(const ChannelValue& arguments) {
   if (const auto* raw = arguments.If<plugin::RawJson>()) return raw->text;
   return {};
+}
+
+// The modifier bits of the modifier keys that GLFW sees held in `window` now (either key of
+// a pair). Main thread.
+int heldModifiers(GLFWwindow* window) {
+  const struct {
+    int left, right, bit;
+  } pairs[] = {
+      {GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT, modShift},
+      {GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL, modControl},
+      {GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT, modAlt},
+      {GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER, modSuper},
+  };
+  int bits = 0;
+  for (const auto& pair : pairs) {
+    if (glfwGetKey(window, pair.left) == GLFW_PRESS ||
+        glfwGetKey(window, pair.right) == GLFW_PRESS) {
+      bits |= pair.bit;
+    }
+  }
+  return bits;
 }
 
 internal::Failure wrongType(std::string_view member, std::string_view expected,
@@ -209,7 +228,7 @@ internal::Expected<void> textinputPlugin::InitPlugin(plugin::BinaryMessenger& m)
 
 internal::Expected<void> textinputPlugin::InitPluginGLFW(GLFWwindow* w) {
   window = w;
-  channel.emplace(*messenger, "flutter/textinput", textinputCodec);
+  channel.emplace(*messenger, "flutter/textinput", plugin::JSONMethodCodec::GetInstance());
   channel->HandleFuncSync("TextInput.setClient",
                           [this](const ChannelValue& args) { return handleSetClient(args); });
   channel->HandleFuncSync("TextInput.clearClient",
@@ -398,7 +417,6 @@ void textinputPlugin::sendDelta() {
 }
 
 void textinputPlugin::glfwKeyCallback(GLFWwindow*, int key, int, int action, int modifiers) {
-  if (action == keyPress || action == keyRepeat) lastKeyModifiers = modifiers;
   const ClipboardReader clipboard = [this] {
     const char* text = window != nullptr ? glfwGetClipboardString(window) : nullptr;
     return std::string(text != nullptr ? text : "");
@@ -495,18 +513,24 @@ void textinputPlugin::imForwardKey(const xKeyEvent& key, char32_t character) {
   const int modifiers = glfwModifiersOf(key.state);
   glfwKeyCallback(window, glfwKeyOfKeysym(key.keysym), static_cast<int>(key.keycode + 8),
                   keyPress, modifiers);
-  if (character >= 0x20 && character != 0x7f) {
+  // The forwarded key carries the modifiers it was typed with, which may be up by now: a
+  // command's letter is no text.
+  if (character >= 0x20 && character != 0x7f && (modifiers & commandModifier) == 0) {
     dropCharacters = false;
     glfwCharCallback(window, character);
   }
 }
 
-void textinputPlugin::glfwCharCallback(GLFWwindow*, unsigned int codePoint) {
+void textinputPlugin::glfwCharCallback(GLFWwindow* w, unsigned int codePoint) {
   if (dropCharacters) return;
   // GLFW on X11 reports the character of a key pressed with Super (Cocoa does not); a key held
   // with the active set's command modifier (Super for mac, Ctrl for linux) is a command, and
-  // its letter must not land in the text as well.
-  if ((lastKeyModifiers & commandModifier) != 0) return;
+  // its letter must not land in the text as well. Judged by the modifier keys held now, not
+  // by the last key press: a character can come without one (an input method's commit).
+  if (GLFWwindow* keys = w != nullptr ? w : window;
+      keys != nullptr && (heldModifiers(keys) & commandModifier) != 0) {
+    return;
+  }
   carryOut(model.Char(static_cast<char32_t>(codePoint)));
 }
 
@@ -533,6 +557,9 @@ void textinputPlugin::carryOut(const TextInputEffects& effects) {
         break;
       case TextInputEffect::SetClipboard:
         if (window != nullptr) glfwSetClipboardString(window, effect.text.c_str());
+        break;
+      case TextInputEffect::LogLine:
+        internal::logLine(effect.text);
         break;
     }
   }

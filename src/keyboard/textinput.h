@@ -86,7 +86,9 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   bool inputMethodKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 
   // GLFW callbacks, main thread. The key callback of the main window calls glfwKeyCallback
-  // (unless the input method consumed the key) before it sends the raw key event.
+  // (unless the input method consumed the key) before it sends the raw key event. A
+  // character is dropped while the command modifier's key is held in the window (`window`
+  // when the callback is given none).
   void glfwKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
   void glfwCharCallback(GLFWwindow* window, unsigned int codePoint);
   void glfwFocusCallback(GLFWwindow* window, bool focused);
@@ -122,9 +124,6 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   std::function<void()> virtualKeyboardHide;
 
  private:
-  // Modifier bits of the last key pressed or repeated: the character that GLFW reports
-  // next comes from that key.
-  int lastKeyModifiers = 0;
   // The input method consumed the last key pressed or repeated: its character is dropped.
   bool dropCharacters = false;
 

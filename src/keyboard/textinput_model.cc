@@ -4,6 +4,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "internal/utf8/utf8.h"
 #include "src/keyboard/grapheme_boundaries.h"
@@ -323,20 +325,31 @@ TextInputEffects textinputModel::Apply(EditCommand command, const ClipboardReade
     case EditCommand::ExtendToEnd:
       selectionBase_ = length;
       break;
+    case EditCommand::SelectToStart:
+      selectionExtent_ = 0;
+      break;
+    case EditCommand::SelectToEnd:
+      selectionExtent_ = length;
+      break;
     case EditCommand::SelectAll:
       selectionBase_ = 0;
       selectionExtent_ = length;
       break;
     case EditCommand::Copy:
-      if (!selectionEmpty())
-        sent.push_back({TextInputEffect::SetClipboard, getSelectedText().text});
-      break;
-    case EditCommand::Cut:
-      if (!selectionEmpty()) {
-        sent.push_back({TextInputEffect::SetClipboard, getSelectedText().text});
-        removeSelectedText();
+    case EditCommand::Cut: {
+      if (selectionEmpty()) break;
+      std::string selected = getSelectedText().text;
+      // The clipboard takes a C string: U+0000 would cut the copy short, and a cut would then
+      // delete text that never reached the clipboard. Such a copy is refused whole.
+      if (selected.find('\0') != std::string::npos) {
+        sent.push_back(
+            {TextInputEffect::LogLine, "ferrowind: clipboard text contains U+0000, not copied"});
+        break;
       }
+      sent.push_back({TextInputEffect::SetClipboard, std::move(selected)});
+      if (command == EditCommand::Cut) removeSelectedText();
       break;
+    }
     case EditCommand::Paste:
       addChar(internal::DecodeUtf8(clipboard ? clipboard() : std::string()), sent);
       break;

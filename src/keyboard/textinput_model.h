@@ -6,8 +6,8 @@
 // (an editing state, a character, a key with its action and modifier bits and a binding set,
 // the clipboard's text when a paste asks for it) and the model answers with what the host
 // must send or do, in order: an editing-state update, an editing action, a route pop, a text
-// for the clipboard. The text-input plugin (src/textinput.h) feeds it from the GLFW callbacks
-// and carries the answers out.
+// for the clipboard, a line for standard output. The text-input plugin (src/textinput.h)
+// feeds it from the GLFW callbacks and carries the answers out.
 //
 // Every update that one event produces describes the state after the whole event: no
 // operation changes the model after it has asked for an update within the same event, so the
@@ -134,9 +134,11 @@ enum class EditCommand {
   MoveToEnd,      // both ends to the length
   ExtendToStart,  // the base to 0, the extent stays
   ExtendToEnd,    // the base to the length, the extent stays
+  SelectToStart,  // the extent to 0, the base stays
+  SelectToEnd,    // the extent to the length, the base stays
   SelectAll,
-  Copy,  // nothing when the selection is empty
-  Cut,   // nothing when the selection is empty
+  Copy,  // nothing when the selection is empty; refused when it holds U+0000
+  Cut,   // nothing when the selection is empty; refused when it holds U+0000
   Paste,
 };
 
@@ -150,7 +152,8 @@ struct TextInputEffect {
     UpdateEditingState,  // send the editing state (as it is after the event)
     PerformAction,       // send "TextInputClient.performAction" with `text` as the action
     PopRoute,            // ask the application to go back one route
-    SetClipboard,        // put `text` (UTF-8) on the clipboard
+    SetClipboard,        // put `text` (UTF-8, never holding U+0000) on the clipboard
+    LogLine,             // write `text` and a line break to standard output
   };
   Kind kind;
   std::string text;

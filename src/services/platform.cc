@@ -193,6 +193,9 @@ Expected<ChannelValue> platformPlugin::handleClipboardSetData(const ChannelValue
     return internal::Wrapped("failed to decode json arguments for handleClipboardSetData",
                              data.error());
   }
+  // GLFW takes the text as a C string and would silently cut it at U+0000; the application
+  // hears that its copy failed instead, and the clipboard keeps what it had.
+  if (data->Text.find('\0') != std::string::npos) return Fail("clipboard text contains U+0000");
   GLFWwindow* w = window;
   if (auto r = runOnMainThread([w, &data] { glfwSetClipboardString(w, data->Text.c_str()); }); !r) {
     return Fail(r.error());

@@ -47,7 +47,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   internal::Expected<void> InitPluginGLFW(GLFWwindow* window) override;
 
   // The handlers, registered as asynchronous: each runs on a task of its own, never on the
-  // main thread, and takes the call's arguments as raw JSON text.
+  // main thread, and takes the call's arguments as raw JSON text. Clipboard.setData refuses
+  // text holding U+0000 with the error "clipboard text contains U+0000", leaving the
+  // clipboard as it was.
   internal::Expected<plugin::ChannelValue> handleClipboardSetData(
       const plugin::ChannelValue& arguments);
   internal::Expected<plugin::ChannelValue> handleClipboardGetData(

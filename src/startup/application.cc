@@ -9,6 +9,7 @@
 #include "internal/execpath/path.h"
 #include "internal/keepalive/keep_until_exit.h"
 #include "internal/logline/log_line.h"
+#include "internal/process/dialog_children.h"
 #include "internal/tasker/tasker.h"
 #include "src/accessibility/screen_reader_support.h"
 #include "src/startup/default_plugins.h"
@@ -111,6 +112,16 @@ class announcementsTo {
   announcementsTo& operator=(const announcementsTo&) = delete;
 };
 
+// Closes the file dialogs still open when the run ends, so that none stays on screen after
+// the window (internal/process/dialog_children.h).
+class dialogsEndGuard {
+ public:
+  dialogsEndGuard() = default;
+  ~dialogsEndGuard() { internal::process::DialogChildren::Instance().EndAll(); }
+  dialogsEndGuard(const dialogsEndGuard&) = delete;
+  dialogsEndGuard& operator=(const dialogsEndGuard&) = delete;
+};
+
 [[noreturn]] void exitOnEngineResult(embedder::Result result) {
   const char* meaning = "unknown result code";
   switch (result) {
@@ -205,6 +216,8 @@ internal::Expected<void> Application::Run() {
       result != kSuccess) {
     exitOnEngineResult(result);
   }
+  // Runs after the engine's shutdown: the answers of the dialogs it closes go nowhere.
+  dialogsEndGuard dialogs;
   engineShutdownGuard shutdown(*engine);
   // Before the first message to the application, so that an application that waits for
   // the host to be up already finds semantics on when a reader runs.

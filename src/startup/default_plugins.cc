@@ -4,7 +4,7 @@ namespace ferrowind {
 
 navigationPlugin& defaultNavigationPlugin = *new navigationPlugin();
 platformPlugin& defaultPlatformPlugin = *new platformPlugin();
-textinputPlugin defaultTextinputPlugin;
+textinputPlugin& defaultTextinputPlugin = *new textinputPlugin();
 lifecyclePlugin& defaultLifecyclePlugin = *new lifecyclePlugin();
 keyeventPlugin defaultKeyeventsPlugin;
 accessibilityPlugin& defaultAccessibilityPlugin = *new accessibilityPlugin();

@@ -4,8 +4,8 @@
 // records that the run
 // sequence and the window callbacks also reach directly. Each plugin lives in its own file.
 //
-// The navigation, platform, lifecycle and accessibility records are never destroyed: handler
-// tasks that reach them may still run while the process exits.
+// The navigation, platform, text input, lifecycle and accessibility records are never
+// destroyed: handler tasks that reach them may still run while the process exits.
 //
 // Thread safety: every field is written on the main thread during start-up (the run
 // sequence and InitPlugin / InitPluginGLFW) and only read afterwards; each plugin's header
@@ -27,7 +27,7 @@ namespace ferrowind {
 
 extern navigationPlugin& defaultNavigationPlugin;
 extern platformPlugin& defaultPlatformPlugin;
-extern textinputPlugin defaultTextinputPlugin;
+extern textinputPlugin& defaultTextinputPlugin;
 extern lifecyclePlugin& defaultLifecyclePlugin;
 extern keyeventPlugin defaultKeyeventsPlugin;
 extern accessibilityPlugin& defaultAccessibilityPlugin;

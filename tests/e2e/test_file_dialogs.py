@@ -5,6 +5,9 @@ exact arguments and answer like a user who picks, cancels, or whose dialog gets 
 
 import os
 import re
+import shutil
+import tempfile
+import time
 import unittest
 
 from harness import Host
@@ -257,6 +260,60 @@ class NoDialogCommand(DialogRun):
                     host.close()
                     self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
                     self.assertEqual(host.events("violation"), [])
+
+
+def running(pid):
+    """Whether process `pid` still runs (a zombie does not)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class DialogsEndWithTheHost(unittest.TestCase):
+    """Closing the window while a file chooser is open closes the chooser too (a dialog must
+    not outlive the window); a browser that the URL launcher started goes on."""
+
+    def test_close_with_a_dialog_and_a_browser_open(self):
+        gate = tempfile.mkdtemp(prefix="ferrowind-e2e-gate-")
+        self.addCleanup(shutil.rmtree, gate, True)
+        never, browser_done = os.path.join(gate, "never"), os.path.join(gate, "browser-done")
+        commands = FakeCommands({"zenity": [{"wait_for": never}],
+                                 "xdg-open": [{"wait_for": browser_done}]})
+        scenario = "\n".join([
+            call(IMAGES, "pickImage", {"source": 1}),
+            call("plugins.flutter.io/url_launcher", "launch",
+                 {"url": "https://a.example/", "useWebView": False}),
+        ]) + "\n"
+        with Host(scenario=scenario, env=commands.env()) as host:
+            host.wait_event("reply", lambda r: r["seq"] == 2, timeout=60)
+            started = {}
+            for _ in range(600):
+                started = {c["command"]: c["pid"] for c in commands.calls()}
+                if len(started) == 2:
+                    break
+                time.sleep(0.05)
+            self.assertEqual(sorted(started), ["xdg-open", "zenity"])
+            self.addCleanup(lambda: open(browser_done, "w").close())
+
+            host.close()
+            self.assertEqual(host.wait(timeout=30), 0, host.stdout + host.stderr)
+            self.assertIn("ferrowind: closing application\n", host.stdout)
+            # The host reaped its dialog before it ended: no process, not even a zombie.
+            self.assertFalse(os.path.exists("/proc/%d" % started["zenity"]))
+            self.assertEqual(commands.calls("zenity", phase="end"), [])
+            # The dialog's answer found the engine gone.
+            self.assertNotIn(1, [r["seq"] for r in host.events("reply")])
+            self.assertEqual(host.events("violation"), [])
+
+            self.assertTrue(running(started["xdg-open"]))
+            open(browser_done, "w").close()
+            for _ in range(600):
+                if commands.calls("xdg-open", phase="end"):
+                    break
+                time.sleep(0.05)
+            self.assertEqual(len(commands.calls("xdg-open", phase="end")), 1)
 
 
 if __name__ == "__main__":

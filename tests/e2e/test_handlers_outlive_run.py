@@ -39,6 +39,25 @@ class HandlersOutliveRun(unittest.TestCase):
             self.assertEqual(host.events("violation"), [])
             self.assertEqual(host.events("reply"), [])
 
+    def test_text_input_hooks_still_running_after_the_exit_destructors(self):
+        tmp = tempfile.mkdtemp(prefix="ferrowind-e2e-bundle-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        bundle = copy_bundle(tmp)
+        shutil.copy(os.path.join(HOSTS, "e2e_textinput_exit_host"), bundle)
+        shows = 3
+        scenario = "send flutter/textinput jsonmethod:TextInput.show\n" * shows
+
+        with Host(scenario=scenario, bundle=bundle,
+                  executable=os.path.join(bundle, "e2e_textinput_exit_host")) as host:
+            host.wait_output("e2e: keyboard hook started\n" * shows)
+            host.close()
+            status = host.wait()
+            self.assertEqual(status, 0, host.stdout + host.stderr)
+            self.assertIn('e2e: %d of %d keyboard hooks read "the keyboard hook\'s own text, '
+                          'kept in its closure" after exit\n' % (shows, shows), host.stdout)
+            self.assertNotIn("Sanitizer", host.stderr)
+            self.assertEqual(host.events("violation"), [])
+
 
 if __name__ == "__main__":
     unittest.main()

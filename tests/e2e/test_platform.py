@@ -4,6 +4,7 @@ pop request, the accepted requests, and bad arguments that must leave the host s
 
 import json
 import subprocess
+import time
 import unittest
 
 import harness
@@ -152,6 +153,58 @@ class PlatformChannel(unittest.TestCase):
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             # Closing sends no lifecycle state of its own.
             self.assertEqual(len(self.host_messages(host, "flutter/lifecycle")), 2)
+
+
+class ClipboardEdges(unittest.TestCase):
+    """An empty clipboard, and text that the clipboard cannot hold: "Clipboard.hasStrings"
+    says false when nobody offers text or the text is empty, and a copy holding U+0000 is
+    refused whole, leaving the clipboard as it was."""
+
+    SCENARIO = "\n".join([
+        platform_call("Clipboard.hasStrings", '"text/plain"'),         # 1: nobody offers text
+        "await",
+        platform_call("Clipboard.setData", '{"text":"kept"}'),          # 2
+        "await",
+        platform_call("Clipboard.setData", '{"text":"cut\\u0000short"}'),  # 3
+        "await",
+        platform_call("Clipboard.getData", '"text/plain"'),            # 4
+        platform_call("Clipboard.hasStrings", '"text/plain"'),         # 5
+        "await",
+        platform_call("Clipboard.setData", '{"text":""}'),              # 6
+        "await",
+        platform_call("Clipboard.hasStrings", '"text/plain"'),         # 7: empty text
+        "await",
+    ]) + "\n"
+
+    def test_empty_clipboard_and_text_holding_nul(self):
+        # Nobody owns the clipboard once the program that took it last has gone.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        owner.stdin.write(b"going")
+        owner.stdin.close()
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:  # until xclip has taken the clipboard
+            if subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                              timeout=10).stdout == b"going":
+                break
+            time.sleep(0.05)
+        owner.kill()
+        owner.wait()
+
+        with Host(scenario=self.SCENARIO) as host:
+            replies = Replies(host)
+            self.assertEqual(replies.envelope(1), [{"value": False}])
+            self.assertEqual(replies.envelope(2), [None])
+            self.assertEqual(replies.envelope(3),
+                             ["error", "clipboard text contains U+0000", None])
+            self.assertEqual(replies.envelope(4), [{"text": "kept"}])
+            self.assertEqual(replies.envelope(5), [{"value": True}])
+            self.assertEqual(replies.envelope(6), [None])
+            self.assertEqual(replies.envelope(7), [{"value": False}])
+            self.assertEqual(host.events("violation"), [])
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
 
 
 class BadArguments(unittest.TestCase):

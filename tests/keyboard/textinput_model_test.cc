@@ -37,7 +37,7 @@ struct Case {
   std::vector<Event> events;
   std::string wantText;
   int64_t wantBase, wantExtent;
-  // "update", "action:<action>", "pop", "clipboard:<text>", in order.
+  // "update", "action:<action>", "pop", "clipboard:<text>", "log:<line>", in order.
   std::vector<std::string> wantSent;
   std::string clipboard = "";
   KeyBinding binding = macKeyBinding;
@@ -55,6 +55,8 @@ std::string describe(const TextInputEffect& effect) {
       return "pop";
     case TextInputEffect::SetClipboard:
       return "clipboard:" + effect.text;
+    case TextInputEffect::LogLine:
+      return "log:" + effect.text;
   }
   return "?";
 }
@@ -103,6 +105,7 @@ TEST_P(ModelTable, EditsAndReports) {
 using S = std::vector<std::string>;
 using E = std::vector<Event>;
 const S update{"update"};
+const std::string nulRefused = "log:ferrowind: clipboard text contains U+0000, not copied";
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ModelTable,
@@ -207,6 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
              update},
         Case{"CutSelection", Client::Plain, "abcd", 1, 3, E{key(keyX, super)}, "ad", 1, 1,
              S{"clipboard:bc", "update"}},
+        // A selection holding U+0000 would reach the clipboard cut short: the copy is refused
+        // whole, and a cut deletes nothing.
+        Case{"CopyWithNulRefused", Client::Plain, std::string("ab\0cd", 5), 0, 5,
+             E{key(keyC, super)}, std::string("ab\0cd", 5), 0, 5, S{nulRefused, "update"}},
+        Case{"CutWithNulRefused", Client::Plain, std::string("ab\0cd", 5), 1, 4,
+             E{key(keyX, super)}, std::string("ab\0cd", 5), 1, 4, S{nulRefused, "update"}},
+        Case{"CutBesideNul", Client::Plain, std::string("ab\0cd", 5), 3, 5, E{key(keyX, super)},
+             std::string("ab\0", 3), 3, 3, S{"clipboard:cd", "update"}},
         Case{"PasteOverSelection", Client::Plain, "abcd", 1, 3, E{key(keyV, super)}, "axyd", 3, 3,
              S{"update", "update"}, "xy"},
         Case{"PasteWithoutSuper", Client::Plain, "abcd", 1, 3, E{key(keyV, shift)}, "abcd", 1, 3,
@@ -275,7 +286,15 @@ INSTANTIATE_TEST_SUITE_P(
              " world", 0, 0, update, "", linuxKeyBinding},
         Case{"LinuxAltShiftDeleteIsPlain", Client::Plain, "hello world", 5, 5,
              E{key(keyDelete, alt | shift)}, "helloworld", 5, 5, update, "", linuxKeyBinding},
-        Case{"LinuxShiftHomeAndEnd", Client::Plain, "abcdef", 4, 4,
+        // Shift+Home/End keep the base and move the extent, and Shift+arrows go on from the
+        // extent; the mac set's ShiftHomeMovesBase above stays as it is.
+        Case{"LinuxShiftHomeMovesExtent", Client::Plain, "abcdef", 2, 4,
+             E{key(keyHome, shift), key(keyRight, shift)}, "abcdef", 2, 1,
+             S{"update", "update"}, "", linuxKeyBinding},
+        Case{"LinuxShiftEndMovesExtent", Client::Plain, "abcdef", 4, 1,
+             E{key(keyEnd, shift), key(keyLeft, shift)}, "abcdef", 4, 5, S{"update", "update"},
+             "", linuxKeyBinding},
+        Case{"LinuxShiftHomeThenEnd", Client::Plain, "abcdef", 4, 4,
              E{key(keyHome, shift), key(keyEnd)}, "abcdef", 6, 6, S{"update", "update"}, "",
              linuxKeyBinding},
         Case{"LinuxSuperEnterStillSubmits", Client::Plain, "ab", 2, 2, E{key(keyEnter, super)},

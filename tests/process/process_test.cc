@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "internal/process/child_reaper.h"
 #include "internal/process/command.h"
+#include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
 
 extern char** environ;
@@ -76,6 +78,18 @@ pid_t spawn(const std::vector<std::string>& args) {
   return pid;
 }
 
+// Runs in `dir` until the end of the scope.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& dir) : previous(fs::current_path()) {
+    fs::current_path(dir);
+  }
+  ~WorkingDirectory() { fs::current_path(previous); }
+
+ private:
+  fs::path previous;
+};
+
 TEST(LookPath, FindsExecutableFilesInPathOrder) {
   TempDir tmp;
   fs::create_directories(tmp.path / "a");
@@ -87,26 +101,35 @@ TEST(LookPath, FindsExecutableFilesInPathOrder) {
   writeFile(tmp.path / "a" / "first", "#!/bin/sh\n", exec);
   writeFile(tmp.path / "b" / "first", "#!/bin/sh\n", exec);
   writeFile(tmp.path / "b" / "dir-named-cmd", "#!/bin/sh\n", exec);
+  // Planted in the working directory, where nothing may be run from by name.
+  writeFile(tmp.path / "here", "#!/bin/sh\n", exec);
+  writeFile(tmp.path / "first", "#!/bin/sh\n", exec);
+  WorkingDirectory inTmp(tmp.path);
   const std::string a = (tmp.path / "a").string(), b = (tmp.path / "b").string();
   const std::string path = a + ":" + b;
 
   struct Case {
     const char* name;
+    std::string searchPath;
     std::string command;
     std::string expected;  // empty: not found
   } cases[] = {
-      {"first directory wins", "first", a + "/first"},
-      {"a file without execute permission is passed over", "plain", b + "/plain"},
-      {"a directory is passed over", "dir-named-cmd", b + "/dir-named-cmd"},
-      {"a name with a slash is only checked", b + "/first", b + "/first"},
-      {"missing everywhere", "nowhere", ""},
-      {"empty name", "", ""},
+      {"first directory wins", path, "first", a + "/first"},
+      {"a file without execute permission is passed over", path, "plain", b + "/plain"},
+      {"a directory is passed over", path, "dir-named-cmd", b + "/dir-named-cmd"},
+      {"a name with a slash is only checked", path, b + "/first", b + "/first"},
+      {"missing everywhere", path, "nowhere", ""},
+      {"empty name", path, "", ""},
+      {"an empty entry (::) is not the working directory", a + "::" + b, "here", ""},
+      {"nor a leading or trailing empty entry", ":" + a + ":", "here", ""},
+      {"\".\" is skipped", ".:" + b, "first", b + "/first"},
+      {"a relative directory is skipped", "a:" + b, "first", b + "/first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto found = LookPath(c.command, path);
+    auto found = LookPath(c.command, c.searchPath);
     if (c.expected.empty()) {
-      ASSERT_FALSE(found);
+      ASSERT_FALSE(found) << *found;
       EXPECT_EQ(found.error().text(), "command \"" + c.command + "\" not found on PATH");
     } else {
       ASSERT_TRUE(found) << found.error().text();
@@ -186,6 +209,46 @@ TEST(Start, ReapsItsChildrenWithoutStealingOthersStatus) {
   EXPECT_FALSE(wrongStatus);
   EXPECT_TRUE(eventually([] { return ChildReaper::Instance().Pending() == 0; }));
   EXPECT_EQ(zombieChildren(), std::vector<pid_t>());
+}
+
+// When the host ends, its dialogs end too: SIGTERM, then SIGKILL for one that ignores it,
+// each reaped by the caller waiting for it, who sees an end by a signal (a cancel). A command
+// that is no dialog runs on, and no dialog starts any more.
+TEST(DialogChildren, EndAllEndsTheRunningDialogsOnly) {
+  TempDir tmp;
+  DialogChildren dialogs;
+  const std::string mark = (tmp.path / "mark-").string();
+  auto dialog = [&dialogs](std::string script) {
+    return std::async(std::launch::async, [&dialogs, script] {
+      return Output("/bin/sh", {"-c", script}, &dialogs);
+    });
+  };
+  auto obeys = dialog("printf half; : > " + mark + "obeys; exec sleep 60");
+  auto ignores = dialog("trap '' TERM; : > " + mark + "ignores; exec sleep 60");
+  auto noDialog = std::async(std::launch::async, [&] {
+    return Output("/bin/sh", {"-c", "until [ -e " + mark + "go ]; do sleep 0.05; done; printf ran"});
+  });
+  ASSERT_TRUE(eventually([&] { return fs::exists(mark + "obeys") && fs::exists(mark + "ignores"); }));
+
+  dialogs.EndAll(std::chrono::milliseconds(300));
+  for (auto* ended : {&obeys, &ignores}) {
+    ASSERT_EQ(ended->wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto exit = ended->get();
+    ASSERT_TRUE(exit) << exit.error().text();
+    EXPECT_EQ(exit->status, -1);
+  }
+  EXPECT_EQ(zombieChildren(), std::vector<pid_t>());
+
+  std::ofstream(mark + "go").close();
+  auto ran = noDialog.get();
+  ASSERT_TRUE(ran) << ran.error().text();
+  EXPECT_EQ(ran->status, 0);
+  EXPECT_EQ(ran->output, "ran");
+
+  auto late = Output("/bin/sh", {"-c", ": > " + mark + "late"}, &dialogs);
+  ASSERT_TRUE(late) << late.error().text();
+  EXPECT_EQ(late->status, -1);
+  EXPECT_FALSE(fs::exists(mark + "late"));
 }
 
 // Both ways of watching: pidfds and, where there are none, polling.
