@@ -1,17 +1,20 @@
 // mainLoopTurn: one turn of the host's main loop. The event loop runs the engine tasks that
-// have fallen due and waits (for a window event, a wake-up or the next task's time, with no
-// time-out when no task is pending); then the hand-over queues are drained, each once, in
-// the order given. The host waits in GLFW's event wait; the test driver and the benchmarks
-// wait on a condition variable, and otherwise turn exactly as the host does.
+// have fallen due and waits (for a window event, a wake-up, the next task's time or GLib's
+// next timeout, with no time-out when neither is pending); then GLib's ready sources are
+// dispatched, and the hand-over queues are drained, each once, in the order given. The host
+// waits in GLFW's event wait; the test driver and the benchmarks wait on a condition
+// variable, and otherwise turn exactly as the host does.
 //
 // Thread safety: constructed and run on the main thread (the event loop's thread, which
-// drains the queues). The queues, the event loop and the counter must outlive the turn.
+// drains the queues and owns GLib's context). The queues, the event loop, the counter and
+// the GLib context must outlive the turn.
 #pragma once
 
 #include <vector>
 
 #include "internal/tasker/tasker.h"
 #include "src/loop/event_loop.h"
+#include "src/loop/glib_main_context.h"
 #include "src/loop/wakeup_counter.h"
 
 namespace ferrowind {
@@ -19,9 +22,10 @@ namespace ferrowind {
 class mainLoopTurn {
  public:
   // `wait` is the event wait (see `EventWait`). `queues` are drained in this order; null
-  // entries are skipped. Each return from the wait is counted on `wakeups` when given.
+  // entries are skipped. Each return from the wait is counted on `wakeups` when given. GLib's
+  // default context is iterated when `glib` is given.
   mainLoopTurn(EventLoop& eventLoop, EventWait wait, std::vector<internal::Tasker*> queues,
-               WakeupCounter* wakeups = nullptr);
+               WakeupCounter* wakeups = nullptr, GLibMainContext* glib = nullptr);
 
   void Run() const;
 
@@ -30,6 +34,7 @@ class mainLoopTurn {
   const EventWait wait;
   std::vector<internal::Tasker*> queues;
   WakeupCounter* const wakeups;
+  GLibMainContext* const glib;
 };
 
 }  // namespace ferrowind

@@ -15,6 +15,7 @@
 #include "src/startup/default_plugins.h"
 #include "src/startup/engine_wiring.h"
 #include "src/loop/event_loop.h"
+#include "src/loop/glib_main_context.h"
 #include "src/startup/glfw_session.h"
 #include "src/window/input_callbacks.h"
 #include "src/keyboard/key_bindings_linux.h"
@@ -169,8 +170,13 @@ internal::Expected<void> Run(std::vector<Option> options) {
 }
 
 internal::Expected<void> Application::Run() {
-  // Declaration order is teardown order, reversed: GLFW, windows, box, engine shutdown. The
-  // input method comes before GLFW, which picks its own X input method when it starts.
+  // Declaration order is teardown order, reversed: GLib's context, input method, GLFW,
+  // windows, box, engine shutdown. GLib's context is the main thread's before anything
+  // attaches a source to it; its wake-ups reach the loop once GLFW runs (until then they
+  // are dropped, and the first turn finds the work anyway). The input method comes before
+  // GLFW, which picks its own X input method when it starts.
+  auto glib = GLibMainContext::Open(wakeMainLoop);
+  if (!glib) return std::unexpected(glib.error());
   inputMethodSession inputMethods(defaultTextinputPlugin);
   auto session = GLFWSession::Open();
   if (!session) return std::unexpected(session.error());
@@ -238,7 +244,7 @@ internal::Expected<void> Application::Run() {
       },
       {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
        &textureRegistry->engineTasker()},
-      wakeups.get());
+      wakeups.get(), glib->get());
   while (!glfwWindowShouldClose(window)) turn.Run();
   // Nothing drains the platform handler's queue nor answers its questions any more: release
   // its waiting handlers.

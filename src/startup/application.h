@@ -1,10 +1,11 @@
 // Application: the host application record and its run operation, the spine of the host.
-// Run opens a GLFW session, creates the windows, wires the engine record, the messenger,
-// the texture registry and the event loop together, starts the engine, performs the
-// post-start wiring (locale, plugins, window manager, input callbacks) and turns the main
-// loop until the main window is asked to close. The owners of those resources are declared
-// in acquisition order, so they are released in reverse on every way out: engine shutdown,
-// engine-pointer box, resource window, main window, GLFW.
+// Run takes GLib's main context for the main loop, opens the input method and a GLFW
+// session, creates the windows, wires the engine record, the messenger, the texture registry
+// and the event loop together, starts the engine, performs the post-start wiring (locale,
+// plugins, window manager, input callbacks) and turns the main loop until the main window is
+// asked to close. The owners of those resources are declared in acquisition order, so they
+// are released in reverse on every way out: engine shutdown, engine-pointer box, resource
+// window, main window, GLFW, input method, GLib's context.
 //
 // NewApplication and Run (the free function) are the entry operations: the default
 // configuration, then the caller's options, then the six built-in plugins.

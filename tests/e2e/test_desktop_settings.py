@@ -46,9 +46,6 @@ def brightness(host):
 
 class DesktopSettings(unittest.TestCase):
 
-    # The portal's answers are dispatched on GLib's default main context, which the main loop
-    # does not iterate until the GLib main-context integration is in; remove this line then.
-    @unittest.skip("needs the main loop to iterate GLib's default main context")
     def test_colour_scheme_follows_the_portal(self):
         bus = PrivateSessionBus(scheme=1)
         try:
