@@ -1,7 +1,10 @@
-// Engine task latency: from PostTask on another thread to the task running on the loop
-// thread, with the loop blocked in a real event wait (a condition variable standing in for
-// glfwWaitEventsTimeout, woken by the stand-in for glfwPostEmptyEvent).
+// Hand-over latency to the main loop's thread, with the loop blocked in a real event wait (a
+// condition variable standing in for glfwWaitEventsTimeout, woken by the stand-in for
+// glfwPostEmptyEvent): an engine task from PostTask on another thread until it runs, and a
+// GLib call from g_main_context_invoke on another thread until it runs in the loop's turn
+// (through GLib's wake-up descriptor, the watcher thread and the wake-up).
 #include <benchmark/benchmark.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,10 +12,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "src/loop/event_loop.h"
+#include "src/loop/glib_main_context.h"
+#include "src/loop/main_loop.h"
 
 namespace {
 
@@ -92,6 +98,110 @@ void BM_PostToRunLatency(benchmark::State& state) {
   state.counters["max_us"] = latenciesUs.empty() ? 0.0 : latenciesUs.back();
 }
 BENCHMARK(BM_PostToRunLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_GLibInvokeToRunLatency(benchmark::State& state) {
+  struct shared {
+    std::mutex mu;  // guards every field
+    std::condition_variable cv;
+    bool emptyEvent = false, ready = false, quit = false;
+    std::string failure;  // GLib's context could not be taken
+    uint64_t ran = 0;
+    Clock::time_point invokedAt;
+    std::vector<double> latenciesUs;
+  } s;
+  const auto wake = [&s] {
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.emptyEvent = true;
+    }
+    s.cv.notify_all();
+  };
+
+  std::thread loopThread([&] {
+    auto glib = ferrowind::GLibMainContext::Open(wake);
+    if (!glib) {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.failure = glib.error().text();
+      s.ready = true;
+      s.cv.notify_all();
+      return;
+    }
+    auto loop = ferrowind::newEventLoop(wake, [](const FlutterTask&) { return 0; });
+    const ferrowind::mainLoopTurn turn(
+        *loop,
+        [&](std::optional<double> timeout) {
+          std::unique_lock<std::mutex> lock(s.mu);
+          const auto woken = [&] { return s.emptyEvent; };
+          if (timeout) {
+            s.cv.wait_for(lock, std::chrono::duration<double>(*timeout), woken);
+          } else {
+            s.cv.wait(lock, woken);
+          }
+          s.emptyEvent = false;
+        },
+        {}, nullptr, glib->get());
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.ready = true;
+    }
+    s.cv.notify_all();
+    for (;;) {
+      turn.Run();
+      std::lock_guard<std::mutex> lock(s.mu);
+      if (s.quit) return;
+    }
+  });
+  {
+    std::unique_lock<std::mutex> lock(s.mu);
+    s.cv.wait(lock, [&] { return s.ready; });
+  }
+  if (!s.failure.empty()) {
+    loopThread.join();
+    state.SkipWithError(s.failure.c_str());
+    return;
+  }
+
+  const GSourceFunc record = [](gpointer data) {
+    auto& s = *static_cast<shared*>(data);
+    const auto now = Clock::now();
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.latenciesUs.push_back(std::chrono::duration<double, std::micro>(now - s.invokedAt).count());
+      ++s.ran;
+    }
+    s.cv.notify_all();
+    return gboolean{G_SOURCE_REMOVE};
+  };
+  uint64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));  // let the loop block in its wait
+    state.ResumeTiming();
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.invokedAt = Clock::now();
+    }
+    g_main_context_invoke(nullptr, record, &s);
+    ++n;
+    std::unique_lock<std::mutex> lock(s.mu);
+    s.cv.wait(lock, [&] { return s.ran == n; });
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.quit = true;
+  }
+  wake();
+  loopThread.join();
+
+  std::sort(s.latenciesUs.begin(), s.latenciesUs.end());
+  auto pct = [&](double p) {
+    return s.latenciesUs.empty() ? 0.0 : s.latenciesUs[static_cast<size_t>(p * (s.latenciesUs.size() - 1))];
+  };
+  state.counters["p50_us"] = pct(0.50);
+  state.counters["p99_us"] = pct(0.99);
+  state.counters["max_us"] = s.latenciesUs.empty() ? 0.0 : s.latenciesUs.back();
+}
+BENCHMARK(BM_GLibInvokeToRunLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

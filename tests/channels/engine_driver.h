@@ -1,8 +1,11 @@
 // EngineDriver: runs the stand-in engine and a messenger the way the host's main loop does,
 // for the channel tests and the messenger benchmark. A thread of its own plays the main
-// thread: it starts the engine and turns the host's own main-loop turn (the event loop runs
-// the due engine tasks, then the messenger's Tasker is drained), waiting on a condition
-// variable instead of GLFW's event wait, and shuts the engine down when told to stop. The stand-in plays the application from a scenario and records a transcript.
+// thread: it takes GLib's default context, starts the engine and turns the host's own
+// main-loop turn (the event loop runs the due engine tasks, GLib's ready sources are
+// dispatched, then the messenger's Tasker is drained), waiting on a condition variable
+// instead of GLFW's event wait, and shuts the engine down when told to stop. The stand-in
+// plays the application from a scenario and records a transcript. While two drivers run at
+// once, only the first one iterates GLib.
 //
 // Thread safety: construct, register handlers through `Messenger()`, `Start`, then read the
 // transcript and `Stop` from the test thread. `Messenger()` may be used from any thread.
@@ -23,6 +26,7 @@
 
 #include "embedder/embedder.h"
 #include "src/loop/event_loop.h"
+#include "src/loop/glib_main_context.h"
 #include "src/loop/main_loop.h"
 #include "src/loop/messenger.h"
 #include "tests/support/temp_bundle.h"
@@ -120,6 +124,7 @@ class EngineDriver {
                              [engine = engine.get()](const FlutterTask& task) {
                                return engine->RunTask(task);
                              });
+    auto glib = GLibMainContext::Open([state = state] { state->Wake(); });
     const embedder::Result result = engine->Run(&box, {});
     started.set_value(result);
     if (result != 0) return;
@@ -137,7 +142,7 @@ class EngineDriver {
           }
           state->woken = false;
         },
-        {&messenger_->engineTasker()});
+        {&messenger_->engineTasker()}, nullptr, glib ? glib->get() : nullptr);
     for (;;) {
       turn.Run();
       std::lock_guard lock(state->mu);

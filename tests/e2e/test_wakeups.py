@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
@@ -106,6 +107,34 @@ class WakeupCounter(unittest.TestCase):
                 self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             with open(path) as f:
                 self.assertGreaterEqual(int(f.read()), int(line))
+        finally:
+            if os.path.exists(path):
+                os.remove(path)
+
+    def test_host_at_rest_does_not_wake(self):
+        # Nothing has work once the frame is drawn: no engine task, no hand-over, and GLib,
+        # whose context the main loop iterates, has no source. A periodic turn or a GLib
+        # watcher that keeps waking would show as a growing count.
+        path = tempfile.mktemp(prefix="ferrowind-wakeups-")
+        try:
+            with Host(scenario="frame\n", env={"FERROWIND_COUNT_WAKEUPS": path}) as host:
+                host.wait_event("frame")
+
+                def count():
+                    with open(path) as f:
+                        return int(f.read() or 0)
+
+                def settled():
+                    # Start-up work (window-manager events, the debounced refresh) has ended
+                    # once the count has kept still for a second.
+                    before = count()
+                    time.sleep(1.0)
+                    return (before,) if count() == before else None
+                (at_rest,) = harness._poll("a host at rest", settled, 30)
+                time.sleep(2.0)
+                self.assertEqual(count(), at_rest)
+                host.close()
+                self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
         finally:
             if os.path.exists(path):
                 os.remove(path)
