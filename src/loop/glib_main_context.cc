@@ -50,6 +50,17 @@ struct GLibMainContext::state {
     [[maybe_unused]] ssize_t n = ::write(controlFd, &one, sizeof one);
   }
 
+  // Fills `fds` with GLib's descriptors; returns GLib's time-out in milliseconds (-1: none).
+  gint query() {
+    gint timeoutMs = -1;
+    for (;;) {
+      nfds = g_main_context_query(context, maxPriority, &timeoutMs, fds.data(),
+                                  static_cast<gint>(fds.size()));
+      if (static_cast<size_t>(nfds) <= fds.size()) return timeoutMs;
+      fds.resize(static_cast<size_t>(nfds));
+    }
+  }
+
   // Hands the last query's descriptors to the watcher, waking it only when what it watches
   // changes (a new set, or re-arming after it fired), so a turn with unchanged GLib state
   // costs no system call.
@@ -148,13 +159,7 @@ std::optional<double> GLibMainContext::Prepare(std::optional<double> timeout) {
   if (s->prepared) Dispatch();
 
   const bool sourceReady = g_main_context_prepare(s->context, &s->maxPriority);
-  gint timeoutMs = -1;
-  for (;;) {
-    s->nfds = g_main_context_query(s->context, s->maxPriority, &timeoutMs, s->fds.data(),
-                                   static_cast<gint>(s->fds.size()));
-    if (static_cast<size_t>(s->nfds) <= s->fds.size()) break;
-    s->fds.resize(static_cast<size_t>(s->nfds));
-  }
+  gint timeoutMs = s->query();
   s->prepared = true;
   s->arm();
 
@@ -168,6 +173,10 @@ std::optional<double> GLibMainContext::Prepare(std::optional<double> timeout) {
 void GLibMainContext::Dispatch() {
   if (!s->prepared) return;
   s->prepared = false;
+  // Asked again: a handler that ran during the wait may have iterated GLib itself (the input
+  // method does, to apply a key's commit at once), after which the first answer no longer
+  // matches GLib's records.
+  s->query();
   // The wait was GLFW's, not poll(): find out now which descriptors are ready. A failed
   // look leaves them unmarked; the watcher still sees them and wakes the next turn.
   for (gint i = 0; i < s->nfds; ++i) s->fds[i].revents = 0;

@@ -25,10 +25,11 @@
 //
 // Thread safety: `Open`, `Prepare`, `Dispatch` and the destructor on the main thread only
 // (the thread that opened it, which owns the context); `Prepare` and `Dispatch` alternate,
-// one wait between them. GLib's own operations (g_source_attach, g_idle_add,
-// g_timeout_add, g_main_context_invoke, ...) may be used from any thread as GLib allows;
-// their sources run on the main thread. The watcher's state is guarded by its own lock,
-// held only to read or replace the watched set.
+// one wait between them. Code on the main thread may also iterate the context itself
+// (g_main_context_iteration), also while a window callback runs during the wait. GLib's own
+// operations (g_source_attach, g_idle_add, g_timeout_add, g_main_context_invoke, ...) may
+// be used from any thread as GLib allows; their sources run on the main thread. The
+// watcher's state is guarded by its own lock, held only to read or replace the watched set.
 #pragma once
 
 #include <functional>
