@@ -106,13 +106,6 @@ def window_origin(wid):
             int(fields["Width"]), int(fields["Height"]))
 
 
-# The accessibility bridge and the bus status watch are served on GLib's default main
-# context, which the main loop does not iterate until the GLib main-context integration is
-# in (they pass with it); remove these skips then.
-NEEDS_GLIB = unittest.skip("needs the main loop to iterate GLib's default main context")
-
-
-@NEEDS_GLIB
 class ScreenReaderClient(unittest.TestCase):
 
     def test_the_tree_has_roles_names_states_and_places(self):
@@ -238,8 +231,7 @@ class SemanticsOnDemand(unittest.TestCase):
                     time.sleep(2)
                     self.assertEqual(host.events("semantics_enabled"), [])
 
-    @NEEDS_GLIB
-    def test_the_screen_reader_switch_turns_semantics_on_and_off(self):
+        def test_the_screen_reader_switch_turns_semantics_on_and_off(self):
         client("status", "IsEnabled", "false")
         client("status", "ScreenReaderEnabled", "false")
         with Host(env=host_env(None)) as host:
