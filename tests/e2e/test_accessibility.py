@@ -231,7 +231,7 @@ class SemanticsOnDemand(unittest.TestCase):
                     time.sleep(2)
                     self.assertEqual(host.events("semantics_enabled"), [])
 
-        def test_the_screen_reader_switch_turns_semantics_on_and_off(self):
+    def test_the_screen_reader_switch_turns_semantics_on_and_off(self):
         client("status", "IsEnabled", "false")
         client("status", "ScreenReaderEnabled", "false")
         with Host(env=host_env(None)) as host:
