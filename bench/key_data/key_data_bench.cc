@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "embedder/embedder.h"
-#include "plugin/binary_messenger.h"
+#include "bench/support/sink_messenger.h"
 #include "src/keyboard/keyboard_state.h"
 #include "src/keyboard/textinput.h"
 #include "src/keyboard/xkb_keyboard.h"
@@ -31,23 +31,7 @@ FlutterEngineResult noteEngineCall(FlutterEngine, const FlutterKeyEvent*, Flutte
   return kSuccess;
 }
 
-class SinkMessenger final : public ferrowind::plugin::BinaryMessenger {
- public:
-  ferrowind::internal::Expected<void> Send(const std::string&,
-                                           const ferrowind::internal::Bytes&) override {
-    return {};
-  }
-  ferrowind::internal::Expected<ferrowind::internal::Bytes> SendWithReply(
-      const std::string&, const ferrowind::internal::Bytes&) override {
-    return ferrowind::internal::Bytes();
-  }
-  ferrowind::internal::Expected<void> SendWithReplyCallback(
-      const std::string&, const ferrowind::internal::Bytes&,
-      std::function<void(ferrowind::internal::Bytes)>) override {
-    return {};
-  }
-  void SetChannelHandler(const std::string&, ferrowind::plugin::ChannelHandlerFunc) override {}
-};
+using ferrowind::bench::SinkMessenger;
 
 double percentile(std::vector<double>& samples, double p) {
   if (samples.empty()) return 0;

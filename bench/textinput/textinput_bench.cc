@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "plugin/binary_messenger.h"
+#include "bench/support/sink_messenger.h"
 #include "src/keyboard/textinput.h"
 
 namespace {
@@ -14,24 +14,7 @@ namespace {
 using ferrowind::internal::Bytes;
 using ferrowind::internal::Expected;
 
-// Takes every message and keeps only the size of the last one.
-class SinkMessenger final : public ferrowind::plugin::BinaryMessenger {
- public:
-  Expected<void> Send(const std::string&, const Bytes& message) override {
-    lastSize = message.size();
-    ++sent;
-    return {};
-  }
-  Expected<Bytes> SendWithReply(const std::string&, const Bytes&) override { return Bytes(); }
-  Expected<void> SendWithReplyCallback(const std::string&, const Bytes&,
-                                       std::function<void(Bytes)>) override {
-    return {};
-  }
-  void SetChannelHandler(const std::string&, ferrowind::plugin::ChannelHandlerFunc) override {}
-
-  size_t lastSize = 0;
-  size_t sent = 0;
-};
+using ferrowind::bench::SinkMessenger;
 
 ferrowind::textinputPlugin& pluginWithText(SinkMessenger& sink, ferrowind::textinputPlugin& p,
                                            size_t length) {
