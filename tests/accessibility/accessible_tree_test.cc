@@ -66,6 +66,9 @@ class AccessibleTreeTest : public ::testing::Test {
   }
 
   std::vector<Dispatched> sent;
+  // Signal handlers log here; the tree's destructor still emits (objects going defunct), so
+  // it outlives the tree.
+  std::vector<std::string> heard;
   AccessibleTree tree{
       "app",
       {.placement = [] { return WindowPlacement{.x = 100, .y = 200, .width = 400, .height = 300}; },
@@ -142,7 +145,6 @@ TEST_F(AccessibleTreeTest, ABatchEmitsTheSignalsReadersListenFor) {
   AtkObject* r = root();
   AtkObject* button = child(0);
   AtkObject* field = child(1);
-  std::vector<std::string> heard;
   g_signal_connect(r, "children-changed::add",
                    G_CALLBACK(+[](AtkObject*, guint index, gpointer, gpointer log) {
                      static_cast<std::vector<std::string>*>(log)->push_back(
