@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "internal/utf8/utf8.h"
 #include "plugin/channel_value.h"
@@ -170,33 +171,42 @@ void nodeComponentInit(AtkComponentIface* iface) {
   iface->grab_focus = nodeGrabFocus;
 }
 
-gint nodeNActions(AtkAction* a) {
+std::optional<NodeAction> nodeAction(AtkAction* a, gint i) {
   const SemanticsNode* n = nodeOf(a);
-  return n != nullptr ? static_cast<gint>(actionsOf(*n).size()) : 0;
+  if (n == nullptr || i < 0) return std::nullopt;
+  const auto actions = self(a)->owner->ActionsOf(*n);
+  if (static_cast<size_t>(i) >= actions.size()) return std::nullopt;
+  return actions[static_cast<size_t>(i)];
 }
 
-// The names are literals, so the returned text stays valid.
-const gchar* nodeActionName(AtkAction* a, gint i) {
+gint nodeNActions(AtkAction* a) {
   const SemanticsNode* n = nodeOf(a);
-  if (n == nullptr || i < 0) return nullptr;
-  const auto actions = actionsOf(*n);
-  return static_cast<size_t>(i) < actions.size() ? actions[static_cast<size_t>(i)].name.data()
-                                                 : nullptr;
+  return n != nullptr ? static_cast<gint>(self(a)->owner->ActionsOf(*n).size()) : 0;
+}
+
+// The names are literals or the tree's custom-action labels, whole strings, so the text
+// stays valid and terminated until the next custom-action batch.
+const gchar* nodeActionName(AtkAction* a, gint i) {
+  auto action = nodeAction(a, i);
+  return action ? action->name.data() : nullptr;
+}
+
+const gchar* nodeActionLocalizedName(AtkAction* a, gint i) {
+  auto action = nodeAction(a, i);
+  return action ? action->localizedName.data() : nullptr;
 }
 
 gboolean nodeDoAction(AtkAction* a, gint i) {
-  const SemanticsNode* n = nodeOf(a);
-  if (n == nullptr || i < 0) return FALSE;
-  const auto actions = actionsOf(*n);
-  if (static_cast<size_t>(i) >= actions.size()) return FALSE;
-  self(a)->owner->Dispatch(n->id, actions[static_cast<size_t>(i)].action);
+  auto action = nodeAction(a, i);
+  if (!action) return FALSE;
+  self(a)->owner->Dispatch(self(a)->id, action->action, argumentOf(*action));
   return TRUE;
 }
 
 void nodeActionInit(AtkActionIface* iface) {
   iface->get_n_actions = nodeNActions;
   iface->get_name = nodeActionName;
-  iface->get_localized_name = nodeActionName;
+  iface->get_localized_name = nodeActionLocalizedName;
   iface->do_action = nodeDoAction;
 }
 
@@ -407,10 +417,11 @@ AtkStateSet* windowRefStateSet(AtkObject* o) {
     atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
     return set;
   }
-  for (AtkStateType s : {ATK_STATE_ACTIVE, ATK_STATE_ENABLED, ATK_STATE_SENSITIVE,
-                         ATK_STATE_SHOWING, ATK_STATE_VISIBLE, ATK_STATE_RESIZABLE}) {
+  for (AtkStateType s : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_SHOWING,
+                         ATK_STATE_VISIBLE, ATK_STATE_RESIZABLE}) {
     atk_state_set_add_state(set, s);
   }
+  if (ownerOf(o)->WindowActive()) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
   return set;
 }
 
@@ -426,9 +437,13 @@ void windowGetExtents(AtkComponent* c, gint* x, gint* y, gint* width, gint* heig
 }
 
 void windowComponentInit(AtkComponentIface* iface) { iface->get_extents = windowGetExtents; }
+// Nothing to implement: the interface brings the window signals (activate, deactivate) that
+// the bridge passes on as window events.
+void windowWindowInit(AtkWindowIface*) {}
 
 G_DEFINE_TYPE_WITH_CODE(FerrowindWindow, ferrowind_window, ferrowind_container_get_type(),
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, windowComponentInit))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, windowComponentInit)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, windowWindowInit))
 void ferrowind_window_init(FerrowindWindow*) {}
 void ferrowind_window_class_init(FerrowindWindowClass* klass) {
   AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);

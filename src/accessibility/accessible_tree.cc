@@ -34,8 +34,28 @@ void AccessibleTree::Update(embedder::SemanticsNode node) {
   for (const TreeEvent& e : tree.Update(std::move(node))) apply(e);
 }
 
+void AccessibleTree::UpdateCustomAction(embedder::SemanticsCustomAction action) {
+  customActions.Update(std::move(action));
+}
+
 void AccessibleTree::Clear() {
+  customActions.Clear();
   for (const TreeEvent& e : tree.Clear()) apply(e);
+}
+
+void AccessibleTree::SetWindowTitle(const std::string& title) {
+  atk_object_set_name(window, title.c_str());
+}
+
+void AccessibleTree::SetWindowActive(bool active) {
+  if (active == windowActive) return;
+  windowActive = active;
+  atk_object_notify_state_change(window, ATK_STATE_ACTIVE, active);
+  g_signal_emit_by_name(window, active ? "activate" : "deactivate");
+}
+
+std::vector<NodeAction> AccessibleTree::ActionsOf(const embedder::SemanticsNode& node) const {
+  return nodeActions(node, customActions);
 }
 
 void AccessibleTree::Announce(const std::string& text) {

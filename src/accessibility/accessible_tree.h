@@ -19,10 +19,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "embedder/embedder_api.h"
 #include "embedder/semantics_node.h"
 #include "internal/bytes.h"
+#include "src/accessibility/custom_actions.h"
 #include "src/accessibility/semantics_extents.h"
 #include "src/accessibility/semantics_tree.h"
 
@@ -50,8 +52,15 @@ class AccessibleTree {
 
   // One semantics record; the batch end applies the batch and emits its events.
   void Update(embedder::SemanticsNode node);
+  // One custom-action record; its batch end makes the batch's actions known.
+  void UpdateCustomAction(embedder::SemanticsCustomAction action);
   // Forgets the whole tree (semantics turned off), telling readers.
   void Clear();
+  // The frame is named after the window's title; it is active while the window has the
+  // keyboard focus (readers follow the active window).
+  void SetWindowTitle(const std::string& title);
+  void SetWindowActive(bool active);
+  bool WindowActive() const { return windowActive; }
   // Gives `text` to the screen reader to speak ("announcement" on the window's object).
   void Announce(const std::string& text);
 
@@ -62,6 +71,8 @@ class AccessibleTree {
   // The object of `id`'s parent: the frame for the root.
   AtkObject* ParentObjectOf(int32_t id);
   Extents ExtentsOf(int32_t id, bool relativeToWindow);
+  // What a reader may ask the node for, custom actions included.
+  std::vector<NodeAction> ActionsOf(const embedder::SemanticsNode& node) const;
   WindowPlacement Placement() const;
   void Dispatch(int32_t id, FlutterSemanticsAction action, internal::Bytes data = {});
 
@@ -72,6 +83,8 @@ class AccessibleTree {
 
   Hooks hooks;
   SemanticsTree tree;
+  CustomActions customActions;
+  bool windowActive = false;
   AtkObject* application = nullptr;   // owned (one reference)
   AtkObject* window = nullptr;        // owned (one reference)
   std::map<int32_t, AtkObject*> objects;  // one owned reference each

@@ -59,6 +59,8 @@ void ScreenReaderSupport::setEnabled(bool on) {
                                       " returned result code " + std::to_string(r));
                   }
                 }});
+    tree->SetWindowTitle(windowTitle);
+    tree->SetWindowActive(windowFocused);
     if (auto exposed = exposeOnBus(tree->Application()); !exposed) {
       internal::logLine("ferrowind: " + exposed.error().text());
     }
@@ -74,6 +76,20 @@ void ScreenReaderSupport::setEnabled(bool on) {
 void ScreenReaderSupport::OnNode(embedder::SemanticsNode node) {
   // Records that arrive after semantics went off belong to a tree nobody reads.
   if (enabled && tree) tree->Update(std::move(node));
+}
+
+void ScreenReaderSupport::OnCustomAction(embedder::SemanticsCustomAction action) {
+  if (enabled && tree) tree->UpdateCustomAction(std::move(action));
+}
+
+void ScreenReaderSupport::WindowTitleChanged(const std::string& title) {
+  windowTitle = title;
+  if (tree) tree->SetWindowTitle(title);
+}
+
+void ScreenReaderSupport::WindowFocusChanged(bool focused) {
+  windowFocused = focused;
+  if (tree) tree->SetWindowActive(focused);
 }
 
 void ScreenReaderSupport::Announce(const std::string& text) {

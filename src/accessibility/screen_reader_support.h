@@ -41,8 +41,14 @@ class ScreenReaderSupport {
 
   // The engine's semantics records (see FlutterEngine::SemanticsNodeUpdate).
   void OnNode(embedder::SemanticsNode node);
+  // The engine's custom-action records (see FlutterEngine::SemanticsCustomActionUpdate).
+  void OnCustomAction(embedder::SemanticsCustomAction action);
   // Speaks `text` through the screen reader; nothing while semantics are off.
   void Announce(const std::string& text);
+  // The window's title and keyboard focus, kept while semantics are off too, so that the
+  // window is named and its state right when a reader arrives.
+  void WindowTitleChanged(const std::string& title);
+  void WindowFocusChanged(bool focused);
 
   bool Enabled() const { return enabled; }
 
@@ -57,6 +63,8 @@ class ScreenReaderSupport {
   std::unique_ptr<BusStatusWatcher> watcher;
   std::unique_ptr<AccessibleTree> tree;  // made when semantics are first turned on
   bool enabled = false;
+  std::string windowTitle;
+  bool windowFocused = false;
 };
 
 }  // namespace ferrowind::accessibility

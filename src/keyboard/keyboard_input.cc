@@ -31,6 +31,9 @@ void glfwMainCharCallback(GLFWwindow* window, unsigned int codePoint) {
 void glfwMainFocusCallback(GLFWwindow* window, int focused) {
   defaultTextinputPlugin.glfwFocusCallback(window, focused == GLFW_TRUE);
   if (!focused) defaultKeyboardStatePlugin.focusLost(engineOfWindow(window));
+  if (defaultAccessibilityPlugin.windowFocusChanged) {
+    defaultAccessibilityPlugin.windowFocusChanged(focused == GLFW_TRUE);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "plugin/json_method_codec.h"
 #include "plugin/json_text.h"
 #include "src/startup/glfw_session.h"
+#include "src/startup/default_plugins.h"
 
 namespace ferrowind {
 namespace {
@@ -243,8 +244,12 @@ Expected<ChannelValue> platformPlugin::handleWindowSetTitle(const ChannelValue& 
   auto description = decodeAppSwitcherDescription(argumentText(arguments));
   if (!description) return internal::Wrapped("failed to decode arguments", description.error());
   GLFWwindow* w = window;
-  auto r =
-      runOnMainThread([w, &description] { glfwSetWindowTitle(w, description->Label.c_str()); });
+  auto r = runOnMainThread([w, &description] {
+    glfwSetWindowTitle(w, description->Label.c_str());
+    if (defaultAccessibilityPlugin.windowTitleChanged) {
+      defaultAccessibilityPlugin.windowTitleChanged(description->Label);
+    }
+  });
   if (!r) return Fail(r.error());
   for (const auto& hook : flutterInitialized) hook();
   return ChannelValue();

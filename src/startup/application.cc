@@ -99,18 +99,30 @@ std::string applicationName() {
   return slash == std::string::npos ? *path : path->substr(slash + 1);
 }
 
-// Connects the accessibility channel's announcements to the screen reader support for the
-// length of the run.
-class announcementsTo {
+// Connects the accessibility channel's announcements and the window's title and focus to the
+// screen reader support for the length of the run.
+class readerNotices {
  public:
-  explicit announcementsTo(accessibility::ScreenReaderSupport& reader) {
+  readerNotices(accessibility::ScreenReaderSupport& reader, GLFWwindow* window) {
+    reader.WindowTitleChanged(kInitialWindowTitle);
+    reader.WindowFocusChanged(glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE);
     defaultAccessibilityPlugin.announce = [&reader](const std::string& text) {
       reader.Announce(text);
     };
+    defaultAccessibilityPlugin.windowTitleChanged = [&reader](const std::string& title) {
+      reader.WindowTitleChanged(title);
+    };
+    defaultAccessibilityPlugin.windowFocusChanged = [&reader](bool focused) {
+      reader.WindowFocusChanged(focused);
+    };
   }
-  ~announcementsTo() { defaultAccessibilityPlugin.announce = nullptr; }
-  announcementsTo(const announcementsTo&) = delete;
-  announcementsTo& operator=(const announcementsTo&) = delete;
+  ~readerNotices() {
+    defaultAccessibilityPlugin.announce = nullptr;
+    defaultAccessibilityPlugin.windowTitleChanged = nullptr;
+    defaultAccessibilityPlugin.windowFocusChanged = nullptr;
+  }
+  readerNotices(const readerNotices&) = delete;
+  readerNotices& operator=(const readerNotices&) = delete;
 };
 
 // Closes the file dialogs still open when the run ends, so that none stays on screen after
@@ -199,7 +211,7 @@ internal::Expected<void> Application::Run() {
   // engine has been shut down.
   accessibility::ScreenReaderSupport screenReader(
       *engine, applicationName(), [w = window] { return placementOf(w); });
-  announcementsTo announcements(screenReader);
+  readerNotices notices(screenReader, window);
 
   if (auto wired = wireEngine(*engine, config,
                               {.window = window,

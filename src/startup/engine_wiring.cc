@@ -60,8 +60,10 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
   engine.SemanticsNodeUpdate = [reader = to.screenReader](const embedder::SemanticsNode& node) {
     if (reader != nullptr) reader->OnNode(node);
   };
-  // Custom actions are not offered to readers: only the standard ones are listed.
-  engine.SemanticsCustomActionUpdate = [](const embedder::SemanticsCustomAction&) {};
+  engine.SemanticsCustomActionUpdate =
+      [reader = to.screenReader](const embedder::SemanticsCustomAction& action) {
+        if (reader != nullptr) reader->OnCustomAction(action);
+      };
   return {};
 }
 

@@ -65,7 +65,7 @@ internal::Expected<WindowHandle> createMainWindow(config& c) {
                           " x " + std::to_string(dims.height) + " is too large");
   }
   WindowHandle window(glfwCreateWindow(static_cast<int>(dims.width), static_cast<int>(dims.height),
-                                       "Loading..", *monitor, nullptr));
+                                       kInitialWindowTitle, *monitor, nullptr));
   if (!window) return internal::Wrapped("creating glfw window", glfwFailure());
   glfwDefaultWindowHints();
 

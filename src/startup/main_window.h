@@ -33,6 +33,9 @@ struct mainWindows {
 // into `c.windowInitialDimensions`. A resource window that cannot be made is only a warning
 // ("ferrowind: WARNING ..."). Errors: "invalid window mode flutter.windowMode",
 // "creating glfw window: ...", "getting images from icon provider: ...".
+// The title the window has until the application sets its own.
+inline constexpr const char* kInitialWindowTitle = "Loading..";
+
 internal::Expected<mainWindows> createWindows(config& c);
 
 // The resource window: hidden, undecorated, 1 by 1, sharing `window`'s context. On failure

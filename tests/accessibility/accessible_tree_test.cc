@@ -207,5 +207,59 @@ TEST_F(AccessibleTreeTest, ABatchEmitsTheSignalsReadersListenFor) {
   for (AtkObject* o : {r, button, field, again}) g_object_unref(o);
 }
 
+TEST_F(AccessibleTreeTest, CustomActionsAreListedUnderTheirLabelsAndSendTheirIds) {
+  SemanticsNode mail{.id = 1, .label = "Mail from Ann"};
+  mail.actions = kFlutterSemanticsActionTap | kFlutterSemanticsActionCustomAction;
+  mail.customActions = {7, 8, 9};
+  // 9 never arrives; 8 relabels the tap; 7 stands alone. The batch is known at its end.
+  tree.UpdateCustomAction({.id = 7, .label = "Archive"});
+  tree.UpdateCustomAction({.id = 8, .overrideAction = kFlutterSemanticsActionTap, .label = "Open"});
+  apply({SemanticsNode{.id = 0, .children = {1}}, mail});
+  AtkObject* item = child(0);
+  AtkAction* actions = ATK_ACTION(item);
+  EXPECT_EQ(atk_action_get_n_actions(actions), 1);  // the custom batch has not ended yet
+
+  tree.UpdateCustomAction({.id = embedder::SemanticsBatchEnd});
+  ASSERT_EQ(atk_action_get_n_actions(actions), 2);
+  EXPECT_STREQ(atk_action_get_name(actions, 0), "click");
+  EXPECT_STREQ(atk_action_get_localized_name(actions, 0), "Open");
+  EXPECT_STREQ(atk_action_get_name(actions, 1), "Archive");
+  EXPECT_STREQ(atk_action_get_localized_name(actions, 1), "Archive");
+  EXPECT_TRUE(atk_action_do_action(actions, 1));
+  EXPECT_TRUE(atk_action_do_action(actions, 0));
+
+  // Without the custom-action bit the node's own actions are not offered.
+  mail.actions = kFlutterSemanticsActionTap;
+  apply({mail});
+  EXPECT_EQ(atk_action_get_n_actions(actions), 1);
+
+  const std::vector<Dispatched> expected{
+      {1, kFlutterSemanticsActionCustomAction, {0x03, 7, 0, 0, 0}},  // 7 in the standard codec
+      {1, kFlutterSemanticsActionTap, {}},
+  };
+  EXPECT_EQ(sent, expected);
+  g_object_unref(item);
+}
+
+TEST_F(AccessibleTreeTest, TheFrameIsNamedAfterTheWindowAndActiveWithItsFocus) {
+  g_signal_connect(tree.Window(), "activate", G_CALLBACK(+[](AtkObject*, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back("activate");
+                   }),
+                   &heard);
+  g_signal_connect(tree.Window(), "deactivate", G_CALLBACK(+[](AtkObject*, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back("deactivate");
+                   }),
+                   &heard);
+  tree.SetWindowTitle("Invoices");
+  EXPECT_STREQ(atk_object_get_name(tree.Window()), "Invoices");
+  EXPECT_FALSE(has(tree.Window(), ATK_STATE_ACTIVE));
+  tree.SetWindowActive(true);
+  EXPECT_TRUE(has(tree.Window(), ATK_STATE_ACTIVE));
+  tree.SetWindowActive(true);  // no change, nothing told
+  tree.SetWindowActive(false);
+  EXPECT_FALSE(has(tree.Window(), ATK_STATE_ACTIVE));
+  EXPECT_EQ(heard, (std::vector<std::string>{"activate", "deactivate"}));
+}
+
 }  // namespace
 }  // namespace ferrowind::accessibility

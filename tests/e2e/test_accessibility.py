@@ -171,9 +171,11 @@ class ScreenReaderClient(unittest.TestCase):
                     break
                 time.sleep(0.2)
             self.assertIn("Clicks: 1", names)
-            button = next(n for n in walk(client("tree", host.proc.pid))
-                          if n["name"] == "Clicks: 1")
+            app = client("tree", host.proc.pid)
+            button = next(n for n in walk(app) if n["name"] == "Clicks: 1")
             self.assertEqual(button["role"], "push button")
+            # The frame carries the title the application gave its window.
+            self.assertEqual(app["children"][0]["name"], DEMO_TITLE)
             self.assertEqual(host.events("violation"), [])
             # The application leaves the bus and the host ends as usual.
             host.close(DEMO_TITLE)
@@ -204,6 +206,38 @@ class ScreenReaderClient(unittest.TestCase):
             inserted = [h["detail"] for h in heard if h["type"] == "object:text-changed:insert"]
             self.assertIn("m", inserted)
             self.assertEqual(host.events("violation"), [])
+
+    def test_the_frame_follows_the_window_focus(self):
+        with Host(env=host_env("on")) as host:
+            wid = host.window(DEMO_TITLE, timeout=30)
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
+            deadline = time.monotonic() + 20
+            while True:
+                frame = client("tree", host.proc.pid)["children"][0]
+                if "active" in frame["states"] or time.monotonic() > deadline:
+                    break
+                time.sleep(0.2)
+            self.assertIn("active", frame["states"])
+            env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=BUS.address)
+            env.pop("AT_SPI_BUS_ADDRESS", None)
+            listener = subprocess.Popen(
+                [SYSTEM_PYTHON, CLIENT, "events", str(host.proc.pid), "10", "window:activate",
+                 "window:deactivate"],
+                env=env, stdout=subprocess.PIPE, text=True)
+            self.addCleanup(listener.kill)
+            self.assertIn("listening", listener.stdout.readline())
+            # Another window takes the focus, then the user comes back.
+            other = subprocess.Popen(["xmessage", "-title", "elsewhere", "elsewhere"])
+            self.addCleanup(other.kill)
+            found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                    "^elsewhere$"], capture_output=True, text=True, timeout=20)
+            subprocess.run(["xdotool", "windowactivate", "--sync", found.stdout.split()[0]],
+                           check=True)
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
+            heard = json.loads(listener.communicate(timeout=30)[0].splitlines()[-1])["heard"]
+            self.assertEqual([h["type"] for h in heard],
+                             ["window:deactivate", "window:activate"])
 
     def test_an_announcement_reaches_a_listener(self):
         announce = ('send flutter/accessibility stdmessage:{"type":"announce",'
