@@ -27,6 +27,9 @@ TITLE = "Loading.."
 _LOCALE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
 _STANDIN_VARIABLES = ("STANDIN_ENGINE_SCENARIO", "STANDIN_ENGINE_TRANSCRIPT",
                       "STANDIN_ENGINE_RUN_RESULT", "STANDIN_ENGINE_AOT")
+# The first line of each sanitizer's report (address, leak, thread, undefined behaviour).
+_SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                      "WARNING: ThreadSanitizer", ": runtime error: ")
 
 
 def _poll(what, predicate, timeout):
@@ -74,9 +77,11 @@ class Host:
         # memory is involved, so the check is left to the unit tests of an address-sanitizer
         # build.
         environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        # The driver's worker threads are invisible to the race detector: see tsan.supp.
-        environment["TSAN_OPTIONS"] = (environment.get("TSAN_OPTIONS", "") + ":suppressions="
-                                       + os.path.join(os.path.dirname(__file__), "tsan.supp"))
+        # Mesa, GLib, GIO, IBus and ATK are not built with the race detector, so the locks
+        # between their threads are invisible to it; the C library calls they make are
+        # ignored (our own code's accesses stay checked), as scripts/run-tests explains.
+        environment["TSAN_OPTIONS"] = (environment.get("TSAN_OPTIONS", "")
+                                       + ":ignore_noninstrumented_modules=1")
         environment.update(env or {})
         # A variable given as None is removed.
         environment = {name: value for name, value in environment.items() if value is not None}
@@ -110,7 +115,9 @@ class Host:
             sink.append(chunk)
 
     def stop(self):
-        """Kills the host if it still runs (a failed test must not leave it behind)."""
+        """Kills the host if it still runs (a failed test must not leave it behind). A
+        sanitizer's report fails the test, even when the test never looked at the exit
+        status."""
         if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait(timeout=10)
@@ -118,6 +125,10 @@ class Host:
             for t in self._readers:
                 t.join(timeout=5)
             self._close_pipes()
+            report = next((m for m in _SANITIZER_REPORTS if m in self.stderr), None)
+            if report is not None:
+                raise AssertionError("the host's stderr has a sanitizer report (%s):\n%s"
+                                     % (report, self.stderr))
 
     def wait(self, timeout=20):
         """The exit status, once the host has ended and its output has been read."""
