@@ -17,15 +17,22 @@ WorkerPool::~WorkerPool() {
 }
 
 Expected<void> WorkerPool::Submit(std::function<void()> f) {
+  bool handedOver = false;
   {
     std::lock_guard lock(mu);
     if (idle > 0) {
       --idle;
       jobs.push_back(std::move(f));
-      wakeCh.notify_one();
-      return {};
+      handedOver = true;
+    } else {
+      ++workers;
     }
-    ++workers;
+  }
+  if (handedOver) {
+    // After the unlock: a worker woken under the lock would only block on it again, one
+    // more sleep and wake-up before the call starts.
+    wakeCh.notify_one();
+    return {};
   }
   // Started outside the lock: creating a thread is the slow part, and idle workers finishing
   // their jobs must not wait for it.
