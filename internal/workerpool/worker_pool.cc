@@ -23,7 +23,6 @@ Expected<void> WorkerPool::Submit(std::function<void()> f) {
     if (idle > 0) {
       --idle;
       jobs.push_back(std::move(f));
-      queued.store(jobs.size(), std::memory_order_release);
       handedOver = true;
     } else {
       ++workers;
@@ -64,15 +63,6 @@ void WorkerPool::work(std::function<void()> first) {
 
     lock.lock();
     ++idle;
-    lock.unlock();
-    // Calls often come in sequence: a short look for the next one, yielding the processor
-    // all along, spares it the sleep and wake-up of the wait below.
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-    while (queued.load(std::memory_order_acquire) == 0 &&
-           std::chrono::steady_clock::now() < spinUntil) {
-      std::this_thread::yield();
-    }
-    lock.lock();
     // Only a worker that finds at most keepIdle idle workers (itself included) may wait
     // without a time-out; so no more than keepIdle ever do, and the others end in turn.
     bool kept = idle <= keepIdle;
@@ -89,7 +79,6 @@ void WorkerPool::work(std::function<void()> first) {
     if (!jobs.empty()) {
       job = std::move(jobs.front());  // Submit has already taken this worker off idle
       jobs.pop_front();
-      queued.store(jobs.size(), std::memory_order_relaxed);
       lock.unlock();
       continue;
     }

@@ -4,9 +4,7 @@
 // of running closures. Workers are reused, which spares each call the start and tear-down of
 // an operating-system thread, and a worker left idle for `idleTime` ends while more than
 // `keepIdle` workers are idle; the kept ones sleep without a time-out, so a pool at rest
-// causes no wake-ups. A worker that has just finished looks for the next closure for 50 us,
-// yielding the processor, before it sleeps: calls that come in sequence then start without
-// a sleep and wake-up in between, and a pool at rest spends nothing on it.
+// causes no wake-ups.
 //
 // Lifetime: workers are detached and reach the pool through `this`, so a pool must outlive
 // every worker. A pool that serves closures which may still be blocked when the process
@@ -18,7 +16,6 @@
 // running closure. `mu` guards every field below it; closures run outside it.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -65,11 +62,9 @@ class WorkerPool {
   bool stopping = false;                   // guarded by mu; set by the destructor
   std::deque<std::function<void()>> jobs;  // guarded by mu; never longer than the idle waiters
   std::size_t workers = 0;                 // guarded by mu
-  // Guarded by mu: idle workers (looking or waiting for a job) not yet promised one. Submit
-  // takes one when it queues a job, so a job is only queued when a worker is there to take it.
+  // Guarded by mu: waiting workers not yet promised a job. Submit takes one when it queues a
+  // job, so a job is only queued when a waiter is there to take it.
   std::size_t idle = 0;
-  // Mirrors jobs.size() for workers that look for a job without taking the lock.
-  std::atomic<std::size_t> queued{0};
 };
 
 }  // namespace ferrowind::internal
