@@ -143,14 +143,17 @@ void nodeGetExtents(AtkComponent* c, gint* x, gint* y, gint* width, gint* height
   FerrowindNode* s = self(c);
   Extents e;
   if (nodeOf(c) != nullptr) {
-    e = s->owner->ExtentsOf(s->id, coords == ATK_XY_WINDOW);
+    // Asked once: each answer is a round trip to the window system, and readers ask this
+    // of every node they walk.
+    const WindowPlacement w = s->owner->Placement();
+    e = s->owner->ExtentsOf(s->id, w, coords != ATK_XY_SCREEN);
+    // The root's parent is the frame, whose origin is the window's: nothing to take off.
     if (coords == ATK_XY_PARENT) {
-      const auto parent = s->owner->Tree().ParentOf(s->id);
-      // The root's parent is the frame, whose origin is the window's.
-      const Extents origin = parent ? s->owner->ExtentsOf(*parent, false) : Extents{};
-      const WindowPlacement w = s->owner->Placement();
-      e.x -= parent ? origin.x : w.x;
-      e.y -= parent ? origin.y : w.y;
+      if (const auto parent = s->owner->Tree().ParentOf(s->id)) {
+        const Extents origin = s->owner->ExtentsOf(*parent, w, true);
+        e.x -= origin.x;
+        e.y -= origin.y;
+      }
     }
   }
   if (x != nullptr) *x = e.x;

@@ -77,8 +77,9 @@ WindowPlacement AccessibleTree::Placement() const {
   return hooks.placement ? hooks.placement() : WindowPlacement{};
 }
 
-Extents AccessibleTree::ExtentsOf(int32_t id, bool relativeToWindow) {
-  return toScreen(tree.ViewRectOf(id), Placement(), relativeToWindow);
+Extents AccessibleTree::ExtentsOf(int32_t id, const WindowPlacement& window,
+                                  bool relativeToWindow) {
+  return toScreen(tree.ViewRectOf(id), window, relativeToWindow);
 }
 
 void AccessibleTree::Dispatch(int32_t id, FlutterSemanticsAction action, internal::Bytes data) {

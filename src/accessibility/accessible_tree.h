@@ -70,7 +70,7 @@ class AccessibleTree {
   AtkObject* ObjectOf(int32_t id);
   // The object of `id`'s parent: the frame for the root.
   AtkObject* ParentObjectOf(int32_t id);
-  Extents ExtentsOf(int32_t id, bool relativeToWindow);
+  Extents ExtentsOf(int32_t id, const WindowPlacement& window, bool relativeToWindow);
   // What a reader may ask the node for, custom actions included.
   std::vector<NodeAction> ActionsOf(const embedder::SemanticsNode& node) const;
   WindowPlacement Placement() const;

@@ -64,8 +64,6 @@ class KeyMapping {
   // The modifier bits that `keycode` sets while held alone.
   uint32_t modifierBits(uint32_t keycode) const;
 
-  xkb_keymap* keymap() const { return keymap_; }
-
  private:
   uint64_t logicalKey(uint32_t keycode, uint32_t group, uint32_t keysym) const;
 

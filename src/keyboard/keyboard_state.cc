@@ -7,6 +7,7 @@
 #include "internal/logline/log_line.h"
 #include "plugin/standard_method_codec.h"
 #include "src/keyboard/key_tables.h"
+#include "src/keyboard/x11_key_event.h"
 #include "src/window/window_manager.h"
 
 // Last: Xlib's macros (None, Status, ...) must not reach the headers above.
@@ -18,9 +19,6 @@ extern "C" Display* glfwGetX11Display(void);
 
 namespace ferrowind {
 namespace {
-
-// X core modifier masks.
-constexpr uint32_t xShift = 1u << 0, xControl = 1u << 2, xMod1 = 1u << 3, xMod4 = 1u << 6;
 
 // The locks the record checks: the lock rows of the modifier table.
 uint32_t lockMasks() {
@@ -40,15 +38,6 @@ plugin::ChannelValue keyIdValue(uint64_t id) {
 }
 
 }  // namespace
-
-uint32_t xModifiersOfGlfw(int modifiers) {
-  uint32_t masks = 0;
-  if (modifiers & GLFW_MOD_SHIFT) masks |= xShift;
-  if (modifiers & GLFW_MOD_CONTROL) masks |= xControl;
-  if (modifiers & GLFW_MOD_ALT) masks |= xMod1;
-  if (modifiers & GLFW_MOD_SUPER) masks |= xMod4;
-  return masks;
-}
 
 internal::Expected<void> keyboardStatePlugin::InitPlugin(plugin::BinaryMessenger& messenger) {
   channel.emplace(messenger, "flutter/keyboard", plugin::StandardMethodCodec::GetInstance());
@@ -93,7 +82,7 @@ KeyInput keyboardStatePlugin::inputFor(int scancode, int action, int modifiers) 
   // GLFW's modifiers are those of the X event itself, so they are exact for this key even
   // when later keys have already changed the server's state; the group, the locks and the
   // modifiers GLFW does not report (AltGr's level three) come from XKB.
-  const uint32_t reported = xShift | xControl | xMod1 | xMod4;
+  const uint32_t reported = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
   const uint32_t held = xModifiersOfGlfw(modifiers);
   XkbModifierState state = keyboard_->state();
   state.depressed = (state.depressed & ~reported) | held;
@@ -141,10 +130,8 @@ int keyboardStatePlugin::shortcutKey(int key, int scancode, int action, int modi
   return key;
 }
 
-void keyboardStatePlugin::onKeyDataAnswer(bool handled, void* self) {
-  auto* plugin = static_cast<keyboardStatePlugin*>(self);
-  ++plugin->answered_;
-  if (handled) ++plugin->handled_;
-}
+// The answer changes nothing here: a key the application leaves unhandled goes nowhere else
+// (the raw key message and the host's editing step do not wait for it).
+void keyboardStatePlugin::onKeyDataAnswer(bool, void*) {}
 
 }  // namespace ferrowind

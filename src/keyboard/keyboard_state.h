@@ -57,10 +57,6 @@ class keyboardStatePlugin : public Plugin {
   // (on AZERTY, the key that types 'a' is GLFW_KEY_A), else `key` unchanged.
   int shortcutKey(int key, int scancode, int action, int modifiers);
 
-  const KeyDataRecord& record() const { return record_; }
-  // Key data events the engine has answered, and how many of them it handled.
-  uint64_t keyDataAnswered() const { return answered_; }
-  uint64_t keyDataHandled() const { return handled_; }
 
  private:
   KeyInput inputFor(int scancode, int action, int modifiers);
@@ -69,11 +65,6 @@ class keyboardStatePlugin : public Plugin {
   std::optional<plugin::MethodChannel> channel;  // set by InitPlugin
   std::unique_ptr<XkbKeyboard> keyboard_;        // null until openKeyboard
   KeyDataRecord record_;
-  uint64_t answered_ = 0, handled_ = 0;
 };
-
-// X core modifier masks of the GLFW modifier bits that GLFW reads from X: shift, control,
-// alt (Mod1) and super (Mod4).
-uint32_t xModifiersOfGlfw(int modifiers);
 
 }  // namespace ferrowind

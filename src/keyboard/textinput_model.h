@@ -176,9 +176,8 @@ class textinputModel {
   int64_t selectionExtent() const { return static_cast<int64_t>(selectionExtent_); }
 
   // True while a composing range is set (an input method's preedit, or one the application
-  // set); its ends in code points.
+  // set); its end in code points.
   bool composing() const { return composingEnd_ > composingStart_; }
-  size_t composingStart() const { return composingStart_; }
   size_t composingEnd() const { return composingEnd_; }
 
   // Replaces text, selection and composing range with a state from the application, its

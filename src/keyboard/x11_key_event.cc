@@ -9,11 +9,7 @@
 namespace ferrowind {
 
 xKeyEvent xKeyEventOf(Display* display, int xKeycode, int glfwModifiers, bool release) {
-  uint32_t state = 0;
-  if (glfwModifiers & modShift) state |= ShiftMask;
-  if (glfwModifiers & modControl) state |= ControlMask;
-  if (glfwModifiers & modAlt) state |= Mod1Mask;
-  if (glfwModifiers & modSuper) state |= Mod4Mask;
+  uint32_t state = xModifiersOfGlfw(glfwModifiers);
   xKeyEvent event;
   event.keycode = xKeycode >= 8 ? static_cast<uint32_t>(xKeycode - 8) : 0;
   if (display != nullptr && xKeycode >= 8 && xKeycode <= 255) {
@@ -42,6 +38,15 @@ int glfwModifiersOf(uint32_t xState) {
   if (xState & Mod1Mask) modifiers |= modAlt;
   if (xState & Mod4Mask) modifiers |= modSuper;
   return modifiers;
+}
+
+uint32_t xModifiersOfGlfw(int glfwModifiers) {
+  uint32_t state = 0;
+  if (glfwModifiers & modShift) state |= ShiftMask;
+  if (glfwModifiers & modControl) state |= ControlMask;
+  if (glfwModifiers & modAlt) state |= Mod1Mask;
+  if (glfwModifiers & modSuper) state |= Mod4Mask;
+  return state;
 }
 
 }  // namespace ferrowind

@@ -16,7 +16,9 @@ namespace ferrowind {
 // make up the state.
 xKeyEvent xKeyEventOf(Display* display, int xKeycode, int glfwModifiers, bool release);
 
-// The GLFW modifier bits of an X modifier state (shift, control, alt as Mod1, super as Mod4).
+// The GLFW modifier bits of an X modifier state (shift, control, alt as Mod1, super as Mod4),
+// and back: the X core masks of the GLFW bits that GLFW reads from X.
 int glfwModifiersOf(uint32_t xState);
+uint32_t xModifiersOfGlfw(int glfwModifiers);
 
 }  // namespace ferrowind

@@ -4,7 +4,7 @@
 // every other message is only answered.
 //
 // Thread safety: InitPlugin runs on the main thread during start-up; the handler runs on the
-// main thread, one message at a time. `announce` and the window notices are set and cleared
+// main thread, one message at a time. `announce` and `windowFocusChanged` are set and cleared
 // by the run sequence on the main thread, and called on the main thread.
 #pragma once
 
@@ -30,9 +30,8 @@ class accessibilityPlugin : public Plugin {
 
   // Speaks an announcement's text; unset: announcements are only answered.
   std::function<void(const std::string& text)> announce;
-  // The window's title changed; its keyboard focus came or went. Readers name the window by
-  // its title and follow the active window. Unset: nobody listens.
-  std::function<void(const std::string& title)> windowTitleChanged;
+  // The window's keyboard focus came or went (readers follow the active window). Unset:
+  // nobody listens.
   std::function<void(bool focused)> windowFocusChanged;
 };
 

@@ -10,7 +10,6 @@
 #include "plugin/json_method_codec.h"
 #include "plugin/json_text.h"
 #include "src/startup/glfw_session.h"
-#include "src/startup/default_plugins.h"
 
 namespace ferrowind {
 namespace {
@@ -244,11 +243,9 @@ Expected<ChannelValue> platformPlugin::handleWindowSetTitle(const ChannelValue& 
   auto description = decodeAppSwitcherDescription(argumentText(arguments));
   if (!description) return internal::Wrapped("failed to decode arguments", description.error());
   GLFWwindow* w = window;
-  auto r = runOnMainThread([w, &description] {
+  auto r = runOnMainThread([this, w, &description] {
     glfwSetWindowTitle(w, description->Label.c_str());
-    if (defaultAccessibilityPlugin.windowTitleChanged) {
-      defaultAccessibilityPlugin.windowTitleChanged(description->Label);
-    }
+    if (titleChanged) titleChanged(description->Label);
   });
   if (!r) return Fail(r.error());
   for (const auto& hook : flutterInitialized) hook();

@@ -78,6 +78,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   std::optional<plugin::MethodChannel> channel;
   // Run in order, on the title handler's task, after every title request.
   std::vector<std::function<void()>> flutterInitialized;
+  // Main thread, with the window's new title (screen readers name the window by it). Set and
+  // cleared by the run sequence on the main thread.
+  std::function<void(const std::string& title)> titleChanged;
   // Main thread only: whether the application may veto closing, and the question out.
   appExitGate exitGate;
 

@@ -109,7 +109,7 @@ class readerNotices {
     defaultAccessibilityPlugin.announce = [&reader](const std::string& text) {
       reader.Announce(text);
     };
-    defaultAccessibilityPlugin.windowTitleChanged = [&reader](const std::string& title) {
+    defaultPlatformPlugin.titleChanged = [&reader](const std::string& title) {
       reader.WindowTitleChanged(title);
     };
     defaultAccessibilityPlugin.windowFocusChanged = [&reader](bool focused) {
@@ -118,7 +118,7 @@ class readerNotices {
   }
   ~readerNotices() {
     defaultAccessibilityPlugin.announce = nullptr;
-    defaultAccessibilityPlugin.windowTitleChanged = nullptr;
+    defaultPlatformPlugin.titleChanged = nullptr;
     defaultAccessibilityPlugin.windowFocusChanged = nullptr;
   }
   readerNotices(const readerNotices&) = delete;

@@ -28,14 +28,14 @@ struct mainWindows {
   WindowHandle resourceWindow;  // null when it could not be created
 };
 
+// The title the window has until the application sets its own.
+inline constexpr const char* kInitialWindowTitle = "Loading..";
+
 // Creates the main window from `c`, then the resource window, then sets the icon and the
 // size limits. In full-screen mode the primary monitor's video mode size is written back
 // into `c.windowInitialDimensions`. A resource window that cannot be made is only a warning
 // ("ferrowind: WARNING ..."). Errors: "invalid window mode flutter.windowMode",
 // "creating glfw window: ...", "getting images from icon provider: ...".
-// The title the window has until the application sets its own.
-inline constexpr const char* kInitialWindowTitle = "Loading..";
-
 internal::Expected<mainWindows> createWindows(config& c);
 
 // The resource window: hidden, undecorated, 1 by 1, sharing `window`'s context. On failure

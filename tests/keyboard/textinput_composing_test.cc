@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
              D{{std::string("a") + thumbs + "b", "", 1, 5, 1, 1, -1, -1}}, {"ab", 1, 1, -1, -1}},
         Case{"DeleteForward", "abc", 1, 1, E{key(keyDelete)}, D{{"abc", "", 1, 2, 1, 1, -1, -1}},
              {"ac", 1, 1, -1, -1}},
-        // The Parts send this state twice; the delta client hears of it once.
+        // Deleting a selection asks for two updates; the delta client hears of it once.
         Case{"BackspaceSelectionOnce", "abcd", 1, 3, E{key(keyBackspace)},
              D{{"abcd", "", 1, 3, 1, 1, -1, -1}}, {"ad", 1, 1, -1, -1}},
         Case{"Paste", "abcd", 1, 3, E{key(keyV, modSuper)}, D{{"abcd", "xy", 1, 3, 3, 3, -1, -1}},
