@@ -2,7 +2,6 @@
 
 #include "plugin/channel_value.h"
 #include "plugin/standard_message_codec.h"
-#include "src/accessibility/semantics_roles.h"
 
 namespace ferrowind::accessibility {
 
@@ -29,10 +28,7 @@ void CustomActions::Clear() {
 
 std::vector<NodeAction> nodeActions(const embedder::SemanticsNode& node,
                                     const CustomActions& custom) {
-  std::vector<NodeAction> out;
-  for (const NamedAction& a : actionsOf(node)) {
-    out.push_back({.name = a.name, .localizedName = a.name, .action = a.action});
-  }
+  std::vector<NodeAction> out = actionsOf(node);
   const bool offersCustom = node.Offers(kFlutterSemanticsActionCustomAction);
   for (int32_t id : node.customActions) {
     const SemanticsCustomAction* c = custom.Find(id);

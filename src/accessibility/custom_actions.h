@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <map>
-#include <string_view>
 #include <vector>
 
 #include "embedder/embedder_api.h"
 #include "embedder/semantics_node.h"
 #include "internal/bytes.h"
+#include "src/accessibility/semantics_roles.h"
 
 namespace ferrowind::accessibility {
 
@@ -27,16 +27,6 @@ class CustomActions {
  private:
   std::map<int32_t, embedder::SemanticsCustomAction> known;
   std::vector<embedder::SemanticsCustomAction> pending;
-};
-
-// One action a reader can ask a node for. The texts point into literals or into a
-// CustomActions entry, so they stay valid until the next custom-action batch.
-struct NodeAction {
-  std::string_view name;           // for scripts: "click", or a custom action's label
-  std::string_view localizedName;  // for speech: the name, or the application's label
-  FlutterSemanticsAction action;
-  int32_t customId = -1;  // a custom action's id, sent as its argument
-  friend bool operator==(const NodeAction&, const NodeAction&) = default;
 };
 
 // The node's standard actions (only those its bits offer), relabelled where a custom action

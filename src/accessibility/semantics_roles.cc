@@ -74,8 +74,12 @@ bool offersValue(const SemanticsNode& n) {
   return !offersText(n) && n.Has(kFlutterSemanticsFlagIsSlider);
 }
 
-std::vector<NamedAction> actionsOf(const SemanticsNode& n) {
-  static constexpr std::array<NamedAction, 10> kListed{{
+std::vector<NodeAction> actionsOf(const SemanticsNode& n) {
+  struct listed {
+    std::string_view name;
+    FlutterSemanticsAction action;
+  };
+  static constexpr std::array<listed, 10> kListed{{
       {"click", kFlutterSemanticsActionTap},
       {"press-and-hold", kFlutterSemanticsActionLongPress},
       {"increase", kFlutterSemanticsActionIncrease},
@@ -87,9 +91,11 @@ std::vector<NamedAction> actionsOf(const SemanticsNode& n) {
       {"focus", kFlutterSemanticsActionFocus},
       {"dismiss", kFlutterSemanticsActionDismiss},
   }};
-  std::vector<NamedAction> out;
-  for (const NamedAction& a : kListed) {
-    if (n.Offers(a.action)) out.push_back(a);
+  std::vector<NodeAction> out;
+  for (const listed& a : kListed) {
+    if (n.Offers(a.action)) {
+      out.push_back({.name = a.name, .localizedName = a.name, .action = a.action});
+    }
   }
   return out;
 }

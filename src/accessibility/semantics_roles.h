@@ -66,15 +66,19 @@ bool offersText(const embedder::SemanticsNode& node);
 // Whether the node is shown as a value with a range (the value interface).
 bool offersValue(const embedder::SemanticsNode& node);
 
-// An action that can be listed for a node: its name for the reader and the semantics
-// action it dispatches.
-struct NamedAction {
-  std::string_view name;
+// One action a reader can ask a node for. The texts point into literals or into the
+// application's custom-action labels (see custom_actions.h), so they stay valid until the
+// next custom-action batch.
+struct NodeAction {
+  std::string_view name;           // for scripts: "click", or a custom action's label
+  std::string_view localizedName;  // for speech: the name, or the application's label
   FlutterSemanticsAction action;
-  friend bool operator==(const NamedAction&, const NamedAction&) = default;
+  int32_t customId = -1;  // a custom action's id, sent as its argument
+  friend bool operator==(const NodeAction&, const NodeAction&) = default;
 };
-// The node's actions, in a fixed order, only those its action bits offer.
-std::vector<NamedAction> actionsOf(const embedder::SemanticsNode& node);
+// The node's standard actions, in a fixed order, only those its action bits offer; each
+// spoken under its name.
+std::vector<NodeAction> actionsOf(const embedder::SemanticsNode& node);
 
 // What "grab focus" sends: the focus action where the node offers it, otherwise the
 // accessibility-focus notice.

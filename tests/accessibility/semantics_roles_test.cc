@@ -119,9 +119,10 @@ TEST(SemanticsRolesTest, OnlyOfferedActionsAreListed) {
   EXPECT_TRUE(actionsOf(n).empty());
   n.actions = kFlutterSemanticsActionTap | kFlutterSemanticsActionIncrease |
               kFlutterSemanticsActionCopy | kFlutterSemanticsActionFocus;
-  const std::vector<NamedAction> expected{{"click", kFlutterSemanticsActionTap},
-                                          {"increase", kFlutterSemanticsActionIncrease},
-                                          {"focus", kFlutterSemanticsActionFocus}};
+  const std::vector<NodeAction> expected{
+      {"click", "click", kFlutterSemanticsActionTap},
+      {"increase", "increase", kFlutterSemanticsActionIncrease},
+      {"focus", "focus", kFlutterSemanticsActionFocus}};
   EXPECT_EQ(actionsOf(n), expected);
   // Grabbing focus asks for the focus action where there is one, else reports the focus.
   EXPECT_EQ(focusActionOf(n), kFlutterSemanticsActionFocus);
