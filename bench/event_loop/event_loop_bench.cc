@@ -19,6 +19,7 @@
 #include "src/loop/event_loop.h"
 #include "src/loop/glib_main_context.h"
 #include "src/loop/main_loop.h"
+#include "bench/support/latency_counters.h"
 
 namespace {
 
@@ -89,13 +90,7 @@ void BM_PostToRunLatency(benchmark::State& state) {
   loop->PostTask(FlutterTask{nullptr, ++n}, 0);  // ends the last wait
   loopThread.join();
 
-  std::sort(latenciesUs.begin(), latenciesUs.end());
-  auto pct = [&](double p) {
-    return latenciesUs.empty() ? 0.0 : latenciesUs[static_cast<size_t>(p * (latenciesUs.size() - 1))];
-  };
-  state.counters["p50_us"] = pct(0.50);
-  state.counters["p99_us"] = pct(0.99);
-  state.counters["max_us"] = latenciesUs.empty() ? 0.0 : latenciesUs.back();
+  ferrowind::bench::setLatencyCounters(state, std::move(latenciesUs));
 }
 BENCHMARK(BM_PostToRunLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
@@ -193,13 +188,7 @@ void BM_GLibInvokeToRunLatency(benchmark::State& state) {
   wake();
   loopThread.join();
 
-  std::sort(s.latenciesUs.begin(), s.latenciesUs.end());
-  auto pct = [&](double p) {
-    return s.latenciesUs.empty() ? 0.0 : s.latenciesUs[static_cast<size_t>(p * (s.latenciesUs.size() - 1))];
-  };
-  state.counters["p50_us"] = pct(0.50);
-  state.counters["p99_us"] = pct(0.99);
-  state.counters["max_us"] = s.latenciesUs.empty() ? 0.0 : s.latenciesUs.back();
+  ferrowind::bench::setLatencyCounters(state, std::move(s.latenciesUs));
 }
 BENCHMARK(BM_GLibInvokeToRunLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

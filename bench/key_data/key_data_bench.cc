@@ -12,8 +12,9 @@
 #include <chrono>
 #include <vector>
 
-#include "embedder/embedder.h"
+#include "bench/support/latency_counters.h"
 #include "bench/support/sink_messenger.h"
+#include "embedder/embedder.h"
 #include "src/keyboard/keyboard_state.h"
 #include "src/keyboard/textinput.h"
 #include "src/keyboard/xkb_keyboard.h"
@@ -32,13 +33,6 @@ FlutterEngineResult noteEngineCall(FlutterEngine, const FlutterKeyEvent*, Flutte
 }
 
 using ferrowind::bench::SinkMessenger;
-
-double percentile(std::vector<double>& samples, double p) {
-  if (samples.empty()) return 0;
-  const size_t at = static_cast<size_t>(p * static_cast<double>(samples.size() - 1));
-  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
-  return samples[at];
-}
 
 // Presses and releases one key, by turns; range(0) is the X keycode, the label the layout.
 void KeyCallbackToEngineCall(benchmark::State& state, const char* layout) {
@@ -68,8 +62,7 @@ void KeyCallbackToEngineCall(benchmark::State& state, const char* layout) {
     samples.push_back(std::chrono::duration<double, std::nano>(engineEntered - start).count());
     action = action == 1 ? 0 : 1;
   }
-  state.counters["p50_ns"] = percentile(samples, 0.50);
-  state.counters["p99_ns"] = percentile(samples, 0.99);
+  ferrowind::bench::setLatencyCounters(state, std::move(samples), "ns");
 }
 
 BENCHMARK_CAPTURE(KeyCallbackToEngineCall, us, "us")->Arg(38);

@@ -13,6 +13,7 @@
 #include "plugin/method_channel.h"
 #include "plugin/standard_method_codec.h"
 #include "tests/channels/engine_driver.h"
+#include "bench/support/latency_counters.h"
 
 namespace {
 
@@ -51,12 +52,8 @@ void RoundTrip(benchmark::State& state) {
     }
   }
   if (latencies.empty()) return;
-  std::sort(latencies.begin(), latencies.end());
-  auto at = [&](double p) { return latencies[static_cast<size_t>(p * static_cast<double>(latencies.size() - 1))]; };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = latencies.back();
   state.counters["calls"] = static_cast<double>(latencies.size());
+  ferrowind::bench::setLatencyCounters(state, std::move(latencies));
 }
 
 BENCHMARK(RoundTrip)

@@ -19,6 +19,7 @@
 #include "plugin/standard_message_codec.h"
 #include "plugins/shared_preferences/plugin.h"
 #include "tests/channels/engine_driver.h"
+#include "bench/support/latency_counters.h"
 
 namespace {
 
@@ -34,14 +35,8 @@ constexpr size_t kSetIntRecordBytes = 7 + 12 + 1 + 1 + 15 + 1 + 5;
 
 void reportPercentiles(benchmark::State& state, std::vector<double> micros) {
   if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  auto at = [&](double p) {
-    return micros[static_cast<size_t>(p * static_cast<double>(micros.size() - 1))];
-  };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = micros.back();
   state.counters["calls"] = static_cast<double>(micros.size());
+  ferrowind::bench::setLatencyCounters(state, std::move(micros));
 }
 
 // Whether the reply to scenario send `seq` arrived within a minute. Looks at the transcript's

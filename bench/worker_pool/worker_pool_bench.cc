@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "internal/workerpool/worker_pool.h"
+#include "bench/support/latency_counters.h"
 
 namespace {
 
@@ -76,11 +77,7 @@ void StartLatency(benchmark::State& state, bool pool) {
       done.waitFor(i + 1);
     }
   }
-  std::sort(latencies.begin(), latencies.end());
-  auto at = [&](double p) { return latencies[static_cast<size_t>(p * (latencies.size() - 1))]; };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = latencies.back();
+  ferrowind::bench::setLatencyCounters(state, std::move(latencies));
 }
 
 void Burst(benchmark::State& state, bool pool) {
