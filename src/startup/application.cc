@@ -277,16 +277,14 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
   }
   // Before the first window metrics, so that the first frame already uses them; the
   // desktop's own settings follow when it has answered, and whenever they change.
+  auto publish = [&hostMessenger](const userSettings& settings) {
+    if (auto sent = sendSettings(hostMessenger, settings); !sent) {
+      internal::logLine("ferrowind: " + sent.error().text());
+    }
+  };
   const userSettings settings = currentSettings(locale);
-  if (auto sent = sendSettings(hostMessenger, settings); !sent) {
-    internal::logLine("ferrowind: " + sent.error().text());
-  }
-  desktopSettings =
-      portalSettings::Start(settings, [&hostMessenger](const userSettings& changed) {
-        if (auto sent = sendSettings(hostMessenger, changed); !sent) {
-          internal::logLine("ferrowind: " + sent.error().text());
-        }
-      });
+  publish(settings);
+  desktopSettings = portalSettings::Start(settings, publish);
   if (auto r = initPlugins(config.plugins, hostMessenger, window, registry); !r) return r;
 
   addInitialRouteHook(defaultPlatformPlugin, hostMessenger);

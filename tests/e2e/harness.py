@@ -50,6 +50,16 @@ def copy_bundle(into):
     return target
 
 
+def private_host(testcase, name, **kwargs):
+    """A Host that runs the test host executable `name` (built beside the e2e tests) from a
+    private copy of the bundle, which is removed when `testcase` ends."""
+    tmp = tempfile.mkdtemp(prefix="ferrowind-e2e-bundle-")
+    testcase.addCleanup(shutil.rmtree, tmp, True)
+    bundle = copy_bundle(tmp)
+    shutil.copy(os.path.join(os.environ.get("FERROWIND_E2E_HOSTS", ""), name), bundle)
+    return Host(bundle=bundle, executable=os.path.join(bundle, name), **kwargs)
+
+
 class Host:
     """One run of the host executable with a scenario and a transcript of its own."""
 

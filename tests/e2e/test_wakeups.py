@@ -6,7 +6,6 @@ loop leaves its work undone, and the stand-in's `await` then records a `reply-ti
 violation."""
 
 import os
-import shutil
 import subprocess
 import tempfile
 import time
@@ -15,7 +14,6 @@ import unittest
 import harness
 from harness import Host
 
-HOSTS = os.environ.get("FERROWIND_E2E_HOSTS", "")
 AT_REST = "frame\nsleep 500\n"
 
 
@@ -72,72 +70,66 @@ class HandOvers(unittest.TestCase):
     def test_texture_jobs_from_a_handler_thread(self):
         # Registering a texture and marking a frame both hand an engine call to the main
         # thread and wait for it before the handler replies.
-        tmp = tempfile.mkdtemp(prefix="ferrowind-e2e-texture-")
-        try:
-            bundle = harness.copy_bundle(tmp)
-            shutil.copy(os.path.join(HOSTS, "e2e_texture_host"), bundle)
-            scenario = AT_REST + "send e2e/texture stdmethod:register\nawait\ntexture 1 2 2\n"
-            with Host(scenario=scenario, bundle=bundle,
-                      executable=os.path.join(bundle, "e2e_texture_host")) as host:
-                self.assertEqual(host.wait_event("reply")["hex"], "00040100000000000000")
-                texture = host.wait_event("texture")
-                self.assertEqual((texture["id"], texture["result"]), (1, True))
-                self.assert_clean_exit(host)
-        finally:
-            shutil.rmtree(tmp, ignore_errors=True)
+        scenario = AT_REST + "send e2e/texture stdmethod:register\nawait\ntexture 1 2 2\n"
+        with harness.private_host(self, "e2e_texture_host", scenario=scenario) as host:
+            self.assertEqual(host.wait_event("reply")["hex"], "00040100000000000000")
+            texture = host.wait_event("texture")
+            self.assertEqual((texture["id"], texture["result"]), (1, True))
+            self.assert_clean_exit(host)
 
 
 class WakeupCounter(unittest.TestCase):
 
-    def test_count_is_kept_in_the_named_file(self):
-        path = tempfile.mktemp(prefix="ferrowind-wakeups-")
-        try:
-            with Host(scenario="frame\n", env={"FERROWIND_COUNT_WAKEUPS": path}) as host:
-                host.wait_event("frame")
+    def setUp(self):
+        fd, self.path = tempfile.mkstemp(prefix="ferrowind-wakeups-")
+        os.close(fd)
+        self.addCleanup(lambda: os.path.exists(self.path) and os.remove(self.path))
 
-                def counted():
-                    # The engine records the frame from its own thread, which can be before
-                    # the main loop has returned from the wait that the frame's work ended.
-                    with open(path) as f:
-                        text = f.read()
-                    return text if text and int(text) > 0 else None
-                line = harness._poll("a counted wake-up", counted, 10)
-                self.assertRegex(line, r"^[0-9]{20}\n$")
-                host.close()
-                self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
-            with open(path) as f:
-                self.assertGreaterEqual(int(f.read()), int(line))
-        finally:
-            if os.path.exists(path):
-                os.remove(path)
+    def count_text(self):
+        with open(self.path) as f:
+            return f.read()
+
+    def count(self):
+        return int(self.count_text() or 0)
+
+    def counting_host(self):
+        return Host(scenario="frame\n", env={"FERROWIND_COUNT_WAKEUPS": self.path})
+
+    def close_cleanly(self, host):
+        host.close()
+        self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def test_count_is_kept_in_the_named_file(self):
+        with self.counting_host() as host:
+            host.wait_event("frame")
+
+            def counted():
+                # The engine records the frame from its own thread, which can be before the
+                # main loop has returned from the wait that the frame's work ended.
+                text = self.count_text()
+                return text if text and int(text) > 0 else None
+            line = harness._poll("a counted wake-up", counted, 10)
+            self.assertRegex(line, r"^[0-9]{20}\n$")
+            self.close_cleanly(host)
+        self.assertGreaterEqual(self.count(), int(line))
 
     def test_host_at_rest_does_not_wake(self):
         # Nothing has work once the frame is drawn: no engine task, no hand-over, and GLib,
         # whose context the main loop iterates, has no source. A periodic turn or a GLib
         # watcher that keeps waking would show as a growing count.
-        path = tempfile.mktemp(prefix="ferrowind-wakeups-")
-        try:
-            with Host(scenario="frame\n", env={"FERROWIND_COUNT_WAKEUPS": path}) as host:
-                host.wait_event("frame")
+        with self.counting_host() as host:
+            host.wait_event("frame")
 
-                def count():
-                    with open(path) as f:
-                        return int(f.read() or 0)
-
-                def settled():
-                    # Start-up work (window-manager events, the debounced refresh) has ended
-                    # once the count has kept still for a second.
-                    before = count()
-                    time.sleep(1.0)
-                    return (before,) if count() == before else None
-                (at_rest,) = harness._poll("a host at rest", settled, 30)
-                time.sleep(2.0)
-                self.assertEqual(count(), at_rest)
-                host.close()
-                self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
-        finally:
-            if os.path.exists(path):
-                os.remove(path)
+            def settled():
+                # Start-up work (window-manager events, the debounced refresh) has ended once
+                # the count has kept still for a second.
+                before = self.count()
+                time.sleep(1.0)
+                return (before,) if self.count() == before else None
+            (at_rest,) = harness._poll("a host at rest", settled, 30)
+            time.sleep(2.0)
+            self.assertEqual(self.count(), at_rest)
+            self.close_cleanly(host)
 
     def test_unusable_file_is_reported_and_the_host_runs_on(self):
         path = "/nonexistent-ferrowind-dir/wakeups"
