@@ -50,6 +50,28 @@ def copy_bundle(into):
     return target
 
 
+def clipboard_owner(text):
+    """Another program (xclip, in the foreground) owning the X clipboard with `text`, once it
+    serves it; the caller ends it (kill, wait) to leave the clipboard without an owner."""
+    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    owner.stdin.write(text.encode())
+    owner.stdin.close()
+
+    def serving():
+        out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                             timeout=10).stdout
+        return out == text.encode() or None
+    try:
+        _poll("xclip owning the clipboard", serving, 10)
+    except BaseException:
+        owner.kill()
+        owner.wait()
+        raise
+    return owner
+
+
 def private_host(testcase, name, **kwargs):
     """A Host that runs the test host executable `name` (built beside the e2e tests) from a
     private copy of the bundle, which is removed when `testcase` ends."""

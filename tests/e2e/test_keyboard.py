@@ -8,6 +8,7 @@ import subprocess
 import time
 import unittest
 
+import harness
 from harness import Host
 
 ESCAPE, ENTER, BACKSPACE, LEFT = 256, 257, 259, 263
@@ -114,15 +115,8 @@ class Keyboard(HostedField):
         self.assertEqual(clipboard_text(), "hello ")
 
         # Paste takes what another program put there; the V typed with Super is no text.
-        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
-                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
+        owner = harness.clipboard_owner("pasted \u00e9")
         self.addCleanup(lambda: (owner.kill(), owner.wait()))
-        owner.stdin.write("pasted \u00e9".encode())
-        owner.stdin.close()
-        deadline = time.monotonic() + 10
-        while clipboard_text() != "pasted \u00e9" and time.monotonic() < deadline:
-            time.sleep(0.1)
         xdotool("key", "super+v")
         self.wait_update(state("pasted \u00e9", 8, 8))
         self.wait_key_event(86, "keyup")

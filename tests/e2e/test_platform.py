@@ -178,17 +178,7 @@ class ClipboardEdges(unittest.TestCase):
 
     def test_empty_clipboard_and_text_holding_nul(self):
         # Nobody owns the clipboard once the program that took it last has gone.
-        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
-                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        owner.stdin.write(b"going")
-        owner.stdin.close()
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:  # until xclip has taken the clipboard
-            if subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                              timeout=10).stdout == b"going":
-                break
-            time.sleep(0.05)
+        owner = harness.clipboard_owner("going")
         owner.kill()
         owner.wait()
 
