@@ -482,8 +482,13 @@ void textinputPlugin::updateCursorLocation() {
   const std::optional<logicalRect>& rect = first ? first : (markedRect ? markedRect : caretRect);
   if (!rect) return;
   int x = 0, y = 0;
-  if (window != nullptr) glfwGetWindowPos(window, &x, &y);
   const windowManager* metrics = mainWindowManager();
+  if (metrics != nullptr) {
+    x = metrics->windowX;
+    y = metrics->windowY;
+  } else if (window != nullptr) {
+    glfwGetWindowPos(window, &x, &y);
+  }
   im->SetCursorLocation(
       caretRectOnScreen(*rect, editableTransform, metrics ? metrics->pixelRatio : 1.0, x, y));
 }

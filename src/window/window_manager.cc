@@ -170,16 +170,21 @@ embedder::FlutterEngine* engineOfWindow(GLFWwindow* window) {
 void startWindowManager(GLFWwindow* window, double forcePixelRatio,
                         internal::Tasker* glfwDebouceTasker) {
   theWindowManager = newWindowManager(forcePixelRatio);
+  glfwGetWindowPos(window, &theWindowManager->windowX, &theWindowManager->windowY);
   theWindowManager->glfwRefreshCallback(window);
   glfwSetWindowRefreshCallback(window, refreshMainWindow);
 
   // Without a queue to the main loop there is no safe way to refresh after a move.
-  if (glfwDebouceTasker == nullptr) return;
-  refreshTasker = glfwDebouceTasker;
-  debounceRefresh = internal::debounce::New(refreshDebounceDelay);
-  glfwSetWindowPosCallback(window, [](GLFWwindow* moved, int, int) {
+  if (glfwDebouceTasker != nullptr) {
+    refreshTasker = glfwDebouceTasker;
+    debounceRefresh = internal::debounce::New(refreshDebounceDelay);
+  }
+  glfwSetWindowPosCallback(window, [](GLFWwindow* moved, int x, int y) {
     // Runs on the main thread; the closure runs later on the debouncer's timer thread, which
     // only hands the refresh to the main loop and waits for it.
+    theWindowManager->windowX = x;
+    theWindowManager->windowY = y;
+    if (!debounceRefresh) return;
     internal::Tasker* tasker = refreshTasker;
     debounceRefresh([moved, tasker] { tasker->Do([moved] { refreshMainWindow(moved); }); });
   });

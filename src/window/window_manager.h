@@ -126,6 +126,9 @@ class windowManager {
   double pixelsPerScreenCoordinate = 1.0;
   // The pixel ratio of the last metrics computed (what the application lays out with).
   double pixelRatio = 1.0;
+  // Where the window's content area is on the screen, in screen coordinates: read at start,
+  // then kept by the position callback, so that asking costs no round trip to the server.
+  int windowX = 0, windowY = 0;
   // The last position the cursor-position callback reported, in screen coordinates. During
   // a drag from another program GLFW reports the drag's position there, while the pointer
   // the X server knows may be elsewhere.
