@@ -537,7 +537,9 @@ AtkRole atkRoleOf(const SemanticsNode& node) {
 }
 
 void addAtkStates(AtkStateSet* set, uint32_t states) {
-  forEachAtkState(states, [set](AtkStateType s) { atk_state_set_add_state(set, s); });
+  for (const auto& [ours, atk] : kAtkStates) {
+    if ((states & ours) != 0) atk_state_set_add_state(set, atk);
+  }
 }
 
 }  // namespace ferrowind::accessibility

@@ -8,10 +8,13 @@
 
 #include <atk/atk.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "embedder/semantics_node.h"
+#include "src/accessibility/semantics_roles.h"
 
 namespace ferrowind::accessibility {
 
@@ -30,12 +33,29 @@ NodeKind kindOfObject(AtkObject* object);
 void detachObject(AtkObject* object);
 
 AtkRole atkRoleOf(const embedder::SemanticsNode& node);
-// The ATK states of a node's state set (one ATK state may stand for one of ours or two).
+// Our states and the ATK states they stand for (one ATK state may stand for one of ours or
+// two), shared by the state sets and the change events.
+inline constexpr std::array<std::pair<uint32_t, AtkStateType>, 18> kAtkStates{{
+    {Enabled, ATK_STATE_ENABLED},
+    {Enabled, ATK_STATE_SENSITIVE},
+    {Focusable, ATK_STATE_FOCUSABLE},
+    {Focused, ATK_STATE_FOCUSED},
+    {Checkable, ATK_STATE_CHECKABLE},
+    {Checked, ATK_STATE_CHECKED},
+    {Indeterminate, ATK_STATE_INDETERMINATE},
+    {Pressed, ATK_STATE_PRESSED},
+    {Selectable, ATK_STATE_SELECTABLE},
+    {Selected, ATK_STATE_SELECTED},
+    {Expandable, ATK_STATE_EXPANDABLE},
+    {Expanded, ATK_STATE_EXPANDED},
+    {Editable, ATK_STATE_EDITABLE},
+    {MultiLine, ATK_STATE_MULTI_LINE},
+    {SingleLine, ATK_STATE_SINGLE_LINE},
+    {ReadOnly, ATK_STATE_READ_ONLY},
+    {Showing, ATK_STATE_SHOWING},
+    {Visible, ATK_STATE_VISIBLE},
+}};
+// The ATK states of a node's state set.
 void addAtkStates(AtkStateSet* set, uint32_t states);
-// Calls `each` with every ATK state that `states` (our bits) stands for.
-template <class F>
-void forEachAtkState(uint32_t states, F each);
 
 }  // namespace ferrowind::accessibility
-
-#include "src/accessibility/accessible_objects_inl.h"

@@ -288,10 +288,7 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetClient(const ChannelV
   // the model holds.
   model.MarkReported();
   // Whatever the input method was composing belonged to the previous field.
-  if (imFocused) {
-    im->Reset();
-    preeditText.clear();
-  }
+  resetInputMethod();
   markedRect.reset();
   caretRect.reset();
   updateInputMethodFocus();
@@ -301,8 +298,7 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetClient(const ChannelV
 internal::Expected<ChannelValue> textinputPlugin::handleClearClient(const ChannelValue&) {
   model.clientID = 0;
   if (imFocused) {
-    im->Reset();
-    preeditText.clear();
+    resetInputMethod();
     model.EndComposing();
   }
   updateInputMethodFocus();
@@ -317,10 +313,7 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetEditingState(
     return Wrapped("failed to decode json arguments for handleSetEditingState", state.error());
   }
   // A text changed from the application's side ends what the input method was composing.
-  if (imFocused && internal::DecodeUtf8(state->Text) != model.word()) {
-    im->Reset();
-    preeditText.clear();
-  }
+  if (imFocused && internal::DecodeUtf8(state->Text) != model.word()) resetInputMethod();
   if (state->SelectionBase < 0 || state->SelectionExtent < 0) {
     const std::string problem =
         "invalid text selection: selectionBase:" + std::to_string(state->SelectionBase) +
@@ -473,6 +466,12 @@ void textinputPlugin::updateInputMethodContext() {
   const textinputModel::surroundingText around = model.SurroundingText();
   im->SetSurroundingText(around.text, around.cursor, around.anchor);
   updateCursorLocation();
+}
+
+void textinputPlugin::resetInputMethod() {
+  if (!imFocused) return;
+  im->Reset();
+  preeditText.clear();
 }
 
 void textinputPlugin::updateCursorLocation() {

@@ -147,6 +147,9 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   // screen.
   void updateInputMethodContext();
   void updateCursorLocation();
+  // Main thread: drops what the input method is composing, when it has the focus; the
+  // model's composing range is left to the caller.
+  void resetInputMethod();
   internal::Expected<plugin::ChannelValue> handleSetEditableSizeAndTransform(
       const plugin::ChannelValue& arguments);
   internal::Expected<plugin::ChannelValue> handleSetRect(const plugin::ChannelValue& arguments,

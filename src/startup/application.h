@@ -8,7 +8,7 @@
 // window, main window, GLFW, input method, GLib's context.
 //
 // NewApplication and Run (the free function) are the entry operations: the default
-// configuration, then the caller's options, then the six built-in plugins.
+// configuration, then the caller's options, then the built-in plugins.
 //
 // Thread safety: NewApplication, Run and Application::Run must be called on the process's
 // main thread (GLFW and the engine's platform task runner require it), once.
@@ -56,7 +56,7 @@ class Application {
   std::unique_ptr<portalSettings> desktopSettings;
 };
 
-// The default configuration with `options` applied, then the six built-in plugins.
+// The default configuration with `options` applied, then the built-in plugins.
 std::unique_ptr<Application> NewApplication(std::vector<Option> options);
 
 // NewApplication(options)->Run().

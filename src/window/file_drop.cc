@@ -35,7 +35,7 @@ droppedPaths selectDroppedPaths(const std::vector<std::string>& given) {
   droppedPaths out;
   for (const std::string& path : given) {
     if (!internal::IsValidUtf8(path)) {
-      out.lines.emplace_back(DroppedPathNotUtf8Line);
+      ++out.notUtf8;
     } else if (path.starts_with('/')) {
       out.paths.push_back(path);
     }
@@ -61,7 +61,7 @@ internal::Expected<void> fileDropPlugin::InitPluginGLFW(GLFWwindow* window) {
 
 void fileDropPlugin::deliverDrop(const std::vector<std::string>& given, double x, double y) {
   droppedPaths selected = selectDroppedPaths(given);
-  for (const std::string& line : selected.lines) internal::logLine(line);
+  for (size_t i = 0; i < selected.notUtf8; ++i) internal::logLine(DroppedPathNotUtf8Line);
   if (selected.paths.empty()) return;
   plugin::ChannelList paths;
   for (std::string& path : selected.paths) paths.emplace_back(std::move(path));

@@ -14,6 +14,7 @@
 // during start-up only.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ inline constexpr const char* DroppedPathNotUtf8Line =
 // not absolute paths (a web link dragged from a browser) are left out silently.
 struct droppedPaths {
   std::vector<std::string> paths;
-  std::vector<std::string> lines;  // log lines, without line ends
+  size_t notUtf8 = 0;  // paths left out, each to be told with DroppedPathNotUtf8Line
 };
 droppedPaths selectDroppedPaths(const std::vector<std::string>& given);
 
