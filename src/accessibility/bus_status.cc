@@ -2,21 +2,10 @@
 
 #include <gio/gio.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include "internal/sessionbus/session_bus.h"
 
 namespace ferrowind::accessibility {
 namespace {
-
-bool sessionBusAvailable() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && *address != '\0') return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
-  std::error_code ec;
-  return std::filesystem::is_socket(std::string(runtime) + "/bus", ec);
-}
 
 bool boolProperty(GDBusProxy* proxy, const char* name) {
   GVariant* v = g_dbus_proxy_get_cached_property(proxy, name);
@@ -57,7 +46,7 @@ BusStatusWatcher::~BusStatusWatcher() {
 
 std::unique_ptr<BusStatusWatcher> BusStatusWatcher::Start(Changed changed) {
   std::unique_ptr<BusStatusWatcher> w(new BusStatusWatcher(std::move(changed)));
-  if (!sessionBusAvailable()) return w;
+  if (!internal::SessionBusAvailable()) return w;
   // The creation's callback holds its own reference to the state, so a watcher destroyed
   // before the proxy arrives leaves nothing dangling.
   auto* hold = new std::shared_ptr<state>(w->s);

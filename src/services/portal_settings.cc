@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "internal/sessionbus/session_bus.h"
+
 namespace ferrowind {
 namespace {
 
@@ -191,7 +193,10 @@ std::unique_ptr<portalSettings> portalSettings::Start(
   s->sent = std::move(base);
   s->onChange = std::move(onChange);
   s->cancellable = g_cancellable_new();
-  g_bus_get(G_BUS_TYPE_SESSION, s->cancellable, onBus, holdWeakly(s));
+  // Without a session bus there is no portal; asking GIO would start a bus of its own.
+  if (internal::SessionBusAvailable()) {
+    g_bus_get(G_BUS_TYPE_SESSION, s->cancellable, onBus, holdWeakly(s));
+  }
   return std::unique_ptr<portalSettings>(new portalSettings(std::move(s)));
 }
 
