@@ -6,6 +6,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <utility>
+
 namespace ferrowind {
 
 xKeyEvent xKeyEventOf(Display* display, int xKeycode, int glfwModifiers, bool release) {
@@ -31,21 +33,27 @@ xKeyEvent xKeyEventOf(Display* display, int xKeycode, int glfwModifiers, bool re
   return event;
 }
 
+namespace {
+
+// GLFW's modifier bits and the X core masks they are read from.
+constexpr std::pair<int, uint32_t> modifierMasks[] = {
+    {modShift, ShiftMask}, {modControl, ControlMask}, {modAlt, Mod1Mask}, {modSuper, Mod4Mask}};
+
+}  // namespace
+
 int glfwModifiersOf(uint32_t xState) {
   int modifiers = 0;
-  if (xState & ShiftMask) modifiers |= modShift;
-  if (xState & ControlMask) modifiers |= modControl;
-  if (xState & Mod1Mask) modifiers |= modAlt;
-  if (xState & Mod4Mask) modifiers |= modSuper;
+  for (const auto& [glfw, x] : modifierMasks) {
+    if (xState & x) modifiers |= glfw;
+  }
   return modifiers;
 }
 
 uint32_t xModifiersOfGlfw(int glfwModifiers) {
   uint32_t state = 0;
-  if (glfwModifiers & modShift) state |= ShiftMask;
-  if (glfwModifiers & modControl) state |= ControlMask;
-  if (glfwModifiers & modAlt) state |= Mod1Mask;
-  if (glfwModifiers & modSuper) state |= Mod4Mask;
+  for (const auto& [glfw, x] : modifierMasks) {
+    if (glfwModifiers & glfw) state |= x;
+  }
   return state;
 }
 
