@@ -6,7 +6,7 @@
 // The optional `wake` operation runs after each submission is queued, so that a main loop
 // blocked in its event wait turns at once; the host's main loop has no periodic turn, so
 // without it a submission waits for whatever else wakes the loop. The host passes its
-// guarded glfwPostEmptyEvent (`wakeMainLoop`).
+// guarded wake-up (`wakeMainLoop`).
 //
 // `Close` is for the end of the main loop: it releases every submitter still waiting in `Do`
 // (their closures never run) and refuses later ones, so that no thread is left blocked on a

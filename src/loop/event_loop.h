@@ -22,13 +22,13 @@
 namespace ferrowind {
 
 // Waits for a window event or a wake-up, for at most the given number of seconds, or with no
-// time-out when given none (glfwWaitEventsTimeout / glfwWaitEvents in the host).
+// time-out when given none (the GLFW session's WaitEvents in the host).
 using EventWait = std::function<void(std::optional<double> timeoutSeconds)>;
 
 class EventLoop {
  public:
   // Created on the main thread, which it records as mainThreadID. `postEmptyEvent` wakes the
-  // main thread out of its wait (glfwPostEmptyEvent); `onExpiredTask` runs one due task on
+  // main thread out of its wait (`wakeMainLoop`); `onExpiredTask` runs one due task on
   // the engine (the engine record's RunTask).
   EventLoop(std::function<void()> postEmptyEvent,
             std::function<embedder::Result(const FlutterTask&)> onExpiredTask);

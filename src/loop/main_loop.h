@@ -2,8 +2,8 @@
 // have fallen due and waits (for a window event, a wake-up, the next task's time or GLib's
 // next timeout, with no time-out when neither is pending); then GLib's ready sources are
 // dispatched, and the hand-over queues are drained, each once, in the order given. The host
-// waits in GLFW's event wait; the test driver and the benchmarks wait on a condition
-// variable, and otherwise turn exactly as the host does.
+// waits in its window event wait (windowEventWait); the test driver and the benchmarks wait
+// on a condition variable, and otherwise turn exactly as the host does.
 //
 // Thread safety: constructed and run on the main thread (the event loop's thread, which
 // drains the queues and owns GLib's context). The queues, the event loop, the counter and

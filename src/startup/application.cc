@@ -247,13 +247,7 @@ internal::Expected<void> Application::Run() {
   const std::unique_ptr<WakeupCounter> wakeups = wakeupCounterFromEnvironment();
   const mainLoopTurn turn(
       *eventLoop,
-      [](std::optional<double> timeoutSeconds) {
-        if (timeoutSeconds) {
-          glfwWaitEventsTimeout(*timeoutSeconds);
-        } else {
-          glfwWaitEvents();
-        }
-      },
+      [&glfw = **session](std::optional<double> timeoutSeconds) { glfw.WaitEvents(timeoutSeconds); },
       {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
        &textureRegistry->engineTasker()},
       wakeups.get(), glib->get());

@@ -11,7 +11,7 @@ namespace {
 
 // Never destroyed: a late wake-up may come from a thread that outlives the main function.
 std::shared_mutex& glfwLifeLock = *new std::shared_mutex;
-bool glfwAlive = false;  // guarded by glfwLifeLock
+windowEventWait* liveWait = nullptr;  // guarded by glfwLifeLock; the open session's
 
 }  // namespace
 
@@ -24,22 +24,29 @@ internal::Failure glfwFailure() {
 
 internal::Expected<std::unique_ptr<GLFWSession>> GLFWSession::Open() {
   if (!glfwInit()) return internal::Wrapped("glfw init", glfwFailure());
+  auto eventWait = newDefaultEventWait();
+  if (!eventWait) {
+    glfwTerminate();
+    return std::unexpected(eventWait.error());
+  }
+  std::unique_ptr<GLFWSession> session(new GLFWSession(std::move(*eventWait)));
   std::unique_lock lock(glfwLifeLock);
-  glfwAlive = true;
-  return std::unique_ptr<GLFWSession>(new GLFWSession);
+  liveWait = session->eventWait.get();
+  return session;
 }
 
 GLFWSession::~GLFWSession() {
   {
     std::unique_lock lock(glfwLifeLock);
-    glfwAlive = false;
+    liveWait = nullptr;
   }
+  eventWait.reset();
   glfwTerminate();
 }
 
 void wakeMainLoop() {
   std::shared_lock lock(glfwLifeLock);
-  if (glfwAlive) glfwPostEmptyEvent();
+  if (liveWait != nullptr) liveWait->Wake();
 }
 
 }  // namespace ferrowind
