@@ -177,8 +177,9 @@ void GLibMainContext::Dispatch() {
   // method does, to apply a key's commit at once), after which the first answer no longer
   // matches GLib's records.
   s->query();
-  // The wait was the window system's, not on GLib's descriptors: find out now which are ready. A failed
-  // look leaves them unmarked; the watcher still sees them and wakes the next turn.
+  // The wait was the window system's, not on GLib's descriptors: find out now which are
+  // ready. A failed look leaves them unmarked; the watcher still sees them and wakes the next
+  // turn.
   for (gint i = 0; i < s->nfds; ++i) s->fds[i].revents = 0;
   if (s->nfds > 0) ::poll(reinterpret_cast<pollfd*>(s->fds.data()), static_cast<nfds_t>(s->nfds), 0);
   if (g_main_context_check(s->context, s->maxPriority, s->fds.data(), s->nfds)) {

@@ -247,7 +247,9 @@ internal::Expected<void> Application::Run() {
   const std::unique_ptr<WakeupCounter> wakeups = wakeupCounterFromEnvironment();
   const mainLoopTurn turn(
       *eventLoop,
-      [&glfw = **session](std::optional<double> timeoutSeconds) { glfw.WaitEvents(timeoutSeconds); },
+      [&glfw = **session](std::optional<double> timeoutSeconds) {
+        glfw.WaitEvents(timeoutSeconds);
+      },
       {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
        &textureRegistry->engineTasker()},
       wakeups.get(), glib->get());
