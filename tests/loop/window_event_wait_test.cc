@@ -47,6 +47,9 @@ class WindowEventWaitTest : public testing::TestWithParam<waitKind> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(glfwInit());
+    // No OpenGL context: the waits need none, and the driver GLFW would load for one is
+    // unloaded again at glfwTerminate, leaving its allocations for the leak checker.
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     window = glfwCreateWindow(320, 200, "event wait test", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     resizes = 0;
