@@ -19,8 +19,6 @@ namespace {
 
 using ferrowind::plugin::ChannelValue;
 
-const ferrowind::plugin::StandardMethodCodec codec;
-
 std::mutex mu;
 std::condition_variable changed;
 bool runEnded = false;  // guarded by mu
@@ -32,8 +30,11 @@ class slowPlugin : public ferrowind::Plugin {
   std::string TypeName() const override { return "*e2e.slowPlugin"; }
   ferrowind::internal::Expected<void> InitPlugin(
       ferrowind::plugin::BinaryMessenger& messenger) override {
+    // The shared codec, never destroyed: a handler still encodes its reply after it has
+    // counted itself finished, when `main` may already be running the exit destructors.
     channel = std::make_unique<ferrowind::plugin::MethodChannel>(
-        ferrowind::plugin::NewMethodChannel(messenger, "e2e/slow", codec));
+        ferrowind::plugin::NewMethodChannel(messenger, "e2e/slow",
+                                             ferrowind::plugin::StandardMethodCodec::GetInstance()));
     ferrowind::plugin::MethodChannel* ch = channel.get();
     channel->HandleFunc(
         "slow", [ch](const ChannelValue& arguments) -> ferrowind::internal::Expected<ChannelValue> {

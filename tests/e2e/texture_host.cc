@@ -18,15 +18,14 @@ namespace {
 using ferrowind::plugin::ChannelValue;
 using ferrowind::internal::Expected;
 
-const ferrowind::plugin::StandardMethodCodec codec;
-
 class texturePlugin : public ferrowind::Plugin, public ferrowind::PluginTexture {
  public:
   std::string TypeName() const override { return "*e2e.texturePlugin"; }
 
   Expected<void> InitPlugin(ferrowind::plugin::BinaryMessenger& messenger) override {
     channel = std::make_unique<ferrowind::plugin::MethodChannel>(
-        ferrowind::plugin::NewMethodChannel(messenger, "e2e/texture", codec));
+        ferrowind::plugin::NewMethodChannel(messenger, "e2e/texture",
+                                             ferrowind::plugin::StandardMethodCodec::GetInstance()));
     // An asynchronous handler: it runs on a thread of its own, never the main thread.
     channel->HandleFunc("register", [this](const ChannelValue&) -> Expected<ChannelValue> {
       auto frame = std::make_shared<ferrowind::PixelBuffer>();
