@@ -2,14 +2,16 @@
 // how other threads wake it. The host has one, owned by its GLFW session; every hand-over to
 // the main thread wakes it through `Wake` (the host's guarded `wakeMainLoop`).
 //
-// Two kinds, both portable to any GLFW build on an X server, one chosen per platform:
+// Two kinds, one chosen per platform; both work wherever GLFW runs on X11, so both are
+// tested there:
 //   - GLFW's own wait (glfwWaitEvents, glfwPostEmptyEvent): the only one GLFW offers on every
 //     window system, so the one used where the host has no cheaper route.
 //   - The X11 wait: sleeps in ppoll on the X connection and an eventfd of its own, and asks
 //     GLFW to process window events only when the X server has sent some. A turn woken by a
-//     hand-over alone (a reply, an engine task) then costs a ppoll and a read, where GLFW's
-//     wait reads its wake-up pipe and the X connection and checks for joysticks every time:
-//     about eight system calls more a turn, which is what an awaited channel call waits for.
+//     hand-over alone (a reply, an engine task) then makes four system calls (Xlib's flush
+//     and read, the ppoll, the eventfd's read), where GLFW's wait makes ten: it reads its
+//     wake-up pipe twice, its joystick watch, and the X connection six times. At over a
+//     microsecond each, that was most of what an awaited channel call waited for.
 //
 // Thread safety: made after glfwInit and destroyed before glfwTerminate, on the main thread;
 // `Wait` from the main thread only (it runs GLFW's event processing and window callbacks);
