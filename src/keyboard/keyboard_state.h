@@ -57,7 +57,6 @@ class keyboardStatePlugin : public Plugin {
   // (on AZERTY, the key that types 'a' is GLFW_KEY_A), else `key` unchanged.
   int shortcutKey(int key, int scancode, int action, int modifiers);
 
-
  private:
   KeyInput inputFor(int scancode, int action, int modifiers);
   static void onKeyDataAnswer(bool handled, void* self);

@@ -480,14 +480,8 @@ void textinputPlugin::updateCursorLocation() {
   const std::optional<logicalRect>& first = model.composing() ? markedRect : caretRect;
   const std::optional<logicalRect>& rect = first ? first : (markedRect ? markedRect : caretRect);
   if (!rect) return;
-  int x = 0, y = 0;
+  const auto [x, y] = mainWindowPosition(window);
   const windowManager* metrics = mainWindowManager();
-  if (metrics != nullptr) {
-    x = metrics->windowX;
-    y = metrics->windowY;
-  } else if (window != nullptr) {
-    glfwGetWindowPos(window, &x, &y);
-  }
   im->SetCursorLocation(
       caretRectOnScreen(*rect, editableTransform, metrics ? metrics->pixelRatio : 1.0, x, y));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "internal/execpath/path.h"
 #include "internal/keepalive/keep_until_exit.h"
@@ -81,7 +82,7 @@ class publishedWindows {
 // thread (GLFW).
 accessibility::WindowPlacement placementOf(GLFWwindow* window) {
   accessibility::WindowPlacement p;
-  glfwGetWindowPos(window, &p.x, &p.y);
+  std::tie(p.x, p.y) = mainWindowPosition(window);
   glfwGetWindowSize(window, &p.width, &p.height);
   int framebufferWidth = 0, framebufferHeight = 0;
   glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);

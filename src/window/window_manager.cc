@@ -162,6 +162,15 @@ std::unique_ptr<windowManager> newWindowManager(double forcePixelRatio) {
 
 windowManager* mainWindowManager() { return theWindowManager.get(); }
 
+std::pair<int, int> mainWindowPosition(GLFWwindow* window) {
+  if (const windowManager* manager = mainWindowManager()) {
+    return {manager->windowX, manager->windowY};
+  }
+  int x = 0, y = 0;
+  if (window != nullptr) glfwGetWindowPos(window, &x, &y);
+  return {x, y};
+}
+
 embedder::FlutterEngine* engineOfWindow(GLFWwindow* window) {
   auto* box = static_cast<embedder::FlutterEngine**>(glfwGetWindowUserPointer(window));
   return box == nullptr ? nullptr : *box;

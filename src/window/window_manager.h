@@ -158,6 +158,11 @@ std::unique_ptr<windowManager> newWindowManager(double forcePixelRatio);
 // before. Main thread only.
 windowManager* mainWindowManager();
 
+// Where the main window's content area is on the screen, in screen coordinates: the position
+// its manager keeps, or GLFW's answer (a round trip to the server) before the manager runs.
+// Main thread.
+std::pair<int, int> mainWindowPosition(GLFWwindow* window);
+
 // The engine record of `window`: its GLFW user pointer holds the address of the
 // engine-pointer box, a `embedder::FlutterEngine*` variable. Null when either is unset.
 // Main thread.
@@ -165,10 +170,10 @@ embedder::FlutterEngine* engineOfWindow(GLFWwindow* window);
 
 // Main thread; the window-metrics start-up wiring: creates the one windowManager from
 // forcePixelRatio, sends the first metrics, installs the refresh callback, creates the 50 ms
-// debouncer feeding glfwDebouceTasker and installs the position callback. glfwDebouceTasker
-// must outlive every debounced refresh (the debouncer's last timer may fire after the main
-// loop has ended, and then blocks in its Do for good); without it no position callback is
-// installed.
+// debouncer feeding glfwDebouceTasker and installs the position callback, which keeps the
+// window's position and debounces a refresh after a move. glfwDebouceTasker must outlive
+// every debounced refresh (the debouncer's last timer may fire after the main loop has
+// ended, and then blocks in its Do for good); without it a move refreshes nothing.
 void startWindowManager(GLFWwindow* window, double forcePixelRatio,
                         internal::Tasker* glfwDebouceTasker);
 
