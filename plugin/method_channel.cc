@@ -32,9 +32,14 @@ struct methodHandlerRegistration {
 // file dialog, say) when the process exits, and its worker must not find the pool gone.
 constexpr std::chrono::seconds handlerIdleTime{5};
 constexpr std::size_t handlerWorkersKept = 2;
+// Calls awaited in sequence arrive some 20 to 40 us apart (the reply's way to the engine and
+// the next call's way back); a worker looks that long for the next one while calls keep
+// coming so, rather than sleep and be woken for each. Calls now and then never spin it.
+constexpr std::chrono::microseconds handlerSpinLimit{50};
 
 internal::WorkerPool& handlerPool() {
-  static internal::WorkerPool* pool = new internal::WorkerPool(handlerIdleTime, handlerWorkersKept);
+  static internal::WorkerPool* pool =
+      new internal::WorkerPool(handlerIdleTime, handlerWorkersKept, handlerSpinLimit);
   return *pool;
 }
 

@@ -1,6 +1,6 @@
 // What it costs to start an asynchronous handler, apart from the reply's way back: a thread
 // started (and detached) per call, as the method channel once did, against a worker of the
-// pool.
+// pool, with and without the look for the next call before a worker sleeps.
 //
 // StartLatency: calls one at a time, each awaited before the next (as an application awaits
 // its calls); the time from submitting the call to its first instruction on the worker, as
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +30,9 @@ using ferrowind::internal::WorkerPool;
 // The bounds of the method channel's pool.
 constexpr std::chrono::seconds idleTime{5};
 constexpr std::size_t keepIdle = 2;
+constexpr std::chrono::microseconds spinLimit{50};
+
+enum class Variant { threadPerCall, poolSleeping, pool };
 
 // Starts `f` the way the variant under test does.
 using Starter = std::function<void(std::function<void()>)>;
@@ -59,10 +63,15 @@ struct Done {
   }
 };
 
-void StartLatency(benchmark::State& state, bool pool) {
+WorkerPool* newPool(Variant v) {
+  return new WorkerPool(idleTime, keepIdle,
+                        v == Variant::pool ? spinLimit : std::chrono::microseconds(0));
+}
+
+void StartLatency(benchmark::State& state, Variant v) {
   constexpr int calls = 2000;
-  WorkerPool workers(idleTime, keepIdle);
-  const Starter start = pool ? pooled(workers) : threadPerCall();
+  std::unique_ptr<WorkerPool> workers(newPool(v));
+  const Starter start = v == Variant::threadPerCall ? threadPerCall() : pooled(*workers);
   std::vector<double> latencies;
   for (auto _ : state) {
     latencies.clear();
@@ -80,10 +89,10 @@ void StartLatency(benchmark::State& state, bool pool) {
   ferrowind::bench::setLatencyCounters(state, std::move(latencies));
 }
 
-void Burst(benchmark::State& state, bool pool) {
+void Burst(benchmark::State& state, Variant v) {
   constexpr int calls = 200;
-  WorkerPool workers(idleTime, keepIdle);
-  const Starter start = pool ? pooled(workers) : threadPerCall();
+  std::unique_ptr<WorkerPool> workers(newPool(v));
+  const Starter start = v == Variant::threadPerCall ? threadPerCall() : pooled(*workers);
   for (auto _ : state) {
     Done done;
     for (int i = 0; i < calls; ++i) start([&] { done.add(); });
@@ -93,10 +102,16 @@ void Burst(benchmark::State& state, bool pool) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-BENCHMARK_CAPTURE(StartLatency, thread_per_call, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartLatency, pool, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Burst, thread_per_call, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Burst, pool, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StartLatency, thread_per_call, Variant::threadPerCall)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartLatency, pool_sleeping, Variant::poolSleeping)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartLatency, pool, Variant::pool)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Burst, thread_per_call, Variant::threadPerCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Burst, pool_sleeping, Variant::poolSleeping)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Burst, pool, Variant::pool)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,8 +6,11 @@
 
 namespace ferrowind::internal {
 
-WorkerPool::WorkerPool(std::chrono::nanoseconds idleTime, std::size_t keepIdle)
-    : idleTime(idleTime), keepIdle(keepIdle) {}
+using Clock = std::chrono::steady_clock;
+
+WorkerPool::WorkerPool(std::chrono::nanoseconds idleTime, std::size_t keepIdle,
+                       std::chrono::nanoseconds spinLimit)
+    : idleTime(idleTime), keepIdle(keepIdle), spinLimit(spinLimit) {}
 
 WorkerPool::~WorkerPool() {
   std::unique_lock lock(mu);
@@ -18,12 +21,18 @@ WorkerPool::~WorkerPool() {
 
 Expected<void> WorkerPool::Submit(std::function<void()> f) {
   bool handedOver = false;
+  bool wake = false;
   {
     std::lock_guard lock(mu);
     if (idle > 0) {
       --idle;
-      jobs.push_back(std::move(f));
+      // Measured from whichever worker went idle last: waiting workers take turns, so each
+      // one's own pause spans several calls of a stream.
+      const bool inStream = Clock::now() - lastIdle < spinLimit;
+      jobs.push_back(Job{std::move(f), inStream});
+      queued.store(jobs.size(), std::memory_order_release);
       handedOver = true;
+      wake = jobs.size() > spinning;
     } else {
       ++workers;
     }
@@ -31,7 +40,7 @@ Expected<void> WorkerPool::Submit(std::function<void()> f) {
   if (handedOver) {
     // After the unlock: a worker woken under the lock would only block on it again, one
     // more sleep and wake-up before the call starts.
-    wakeCh.notify_one();
+    if (wake) wakeCh.notify_one();
     return {};
   }
   // Started outside the lock: creating a thread is the slow part, and idle workers finishing
@@ -52,21 +61,42 @@ WorkerPool::Counts WorkerPool::Workers() const {
   return Counts{workers, idle + jobs.size()};
 }
 
+void WorkerPool::lookForJob(Clock::time_point until) const {
+  // Yielding, not pausing: on a machine with fewer free processors than runnable threads,
+  // the thread that will queue the next job (or reply to the last one) may be waiting for
+  // this very processor.
+  while (queued.load(std::memory_order_acquire) == 0 && Clock::now() < until) {
+    std::this_thread::yield();
+  }
+}
+
 // A worker thread: runs `first`, then every job handed to it, until it has been idle for
 // idleTime while more than keepIdle workers were idle, or the pool is destroyed.
 void WorkerPool::work(std::function<void()> first) {
   std::function<void()> job = std::move(first);
+  // Whether the job just run came within spinLimit of a worker going idle; a new worker's
+  // first job came when none was idle.
+  bool inStream = false;
   std::unique_lock lock(mu, std::defer_lock);
   for (;;) {
     job();
     job = nullptr;  // what the job captured is released before the worker waits again
+    const auto idleSince = Clock::now();
 
     lock.lock();
     ++idle;
+    lastIdle = idleSince;
+    if (inStream && spinLimit.count() > 0 && jobs.empty() && !stopping) {
+      ++spinning;
+      lock.unlock();
+      lookForJob(idleSince + spinLimit);
+      lock.lock();
+      --spinning;
+    }
     // Only a worker that finds at most keepIdle idle workers (itself included) may wait
     // without a time-out; so no more than keepIdle ever do, and the others end in turn.
     bool kept = idle <= keepIdle;
-    auto deadline = std::chrono::steady_clock::now() + idleTime;
+    auto deadline = Clock::now() + idleTime;
     for (;;) {
       if (!jobs.empty() || stopping) break;
       if (kept) {
@@ -77,8 +107,11 @@ void WorkerPool::work(std::function<void()> first) {
       }
     }
     if (!jobs.empty()) {
-      job = std::move(jobs.front());  // Submit has already taken this worker off idle
+      // Submit has already taken this worker off idle.
+      inStream = jobs.front().inStream;
+      job = std::move(jobs.front().run);
       jobs.pop_front();
+      queued.store(jobs.size(), std::memory_order_relaxed);
       lock.unlock();
       continue;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -51,7 +53,7 @@ bool waitForWorkers(const WorkerPool& pool, std::size_t n) {
 
 TEST(WorkerPoolTest, GrowsForBlockedJobsThenShrinksBackToTheKeptWorkers) {
   Gate burst, next;  // outlive the pool, whose destructor waits for the jobs
-  WorkerPool pool(20ms, 2);
+  WorkerPool pool(20ms, 2, 0ms);
 
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(pool.Submit(burst.job()));
   ASSERT_TRUE(burst.waitStarted(6)) << "a blocked job held up the ones after it";
@@ -71,6 +73,47 @@ TEST(WorkerPoolTest, GrowsForBlockedJobsThenShrinksBackToTheKeptWorkers) {
   EXPECT_EQ(pool.Workers().workers, 2u);
   EXPECT_EQ(pool.Workers().idle, 0u);
   next.Open();
+}
+
+// Calls awaited in sequence, alone and in twos and threes, so that jobs are queued while some
+// idle workers look for work and others sleep. The jobs of a group wait for each other, so a
+// job left for a looking worker to run after the one it is running fails here. Once the calls
+// stop, so must the looking: the pool at rest uses no processor time.
+TEST(WorkerPoolTest, CallsInSequenceAllStartAtOnceAndThePoolIsQuietAfterwards) {
+  WorkerPool pool(5s, 2, 50us);
+  std::mutex mu;
+  std::condition_variable cv;
+  int started = 0;       // guarded by mu
+  int done = 0;          // guarded by mu
+  bool heldUp = false;   // guarded by mu
+  for (int i = 0, submitted = 0; i < 1500 && !HasFailure(); ++i) {
+    const int group = 1 + i % 3;
+    submitted += group;
+    for (int k = 0; k < group; ++k) {
+      ASSERT_TRUE(pool.Submit([&, all = submitted] {
+        std::unique_lock lock(mu);
+        ++started;
+        cv.notify_all();
+        if (!cv.wait_for(lock, 10s, [&] { return started >= all; })) heldUp = true;
+        ++done;
+        cv.notify_all();
+      }));
+    }
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return done == submitted; });
+    ASSERT_FALSE(heldUp) << "a job of group " << i << " waited for another to end";
+  }
+
+  auto cpuTime = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  std::this_thread::sleep_for(20ms);  // far beyond the look's limit
+  const auto before = cpuTime();
+  std::this_thread::sleep_for(300ms);
+  // A worker still looking would use most of the 300 ms; at rest the pool uses none.
+  EXPECT_LT(cpuTime() - before, 30ms);
 }
 
 }  // namespace
