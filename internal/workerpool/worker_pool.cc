@@ -86,7 +86,9 @@ void WorkerPool::work(std::function<void()> first) {
     lock.lock();
     ++idle;
     lastIdle = idleSince;
-    if (inStream && spinLimit.count() > 0 && jobs.empty() && !stopping) {
+    // One looking worker serves a stream of awaited calls; more would only take processor
+    // time from the workers running calls in a burst.
+    if (inStream && spinning == 0 && spinLimit.count() > 0 && jobs.empty() && !stopping) {
       ++spinning;
       lock.unlock();
       lookForJob(idleSince + spinLimit);

@@ -12,6 +12,7 @@
 // waking a processor that has gone idle, often the larger part of the call. So a worker whose
 // last job arrived within `spinLimit` of a worker going idle expects the next one as soon:
 // it looks for it for up to `spinLimit`, yielding the processor all along, before it sleeps.
+// Only one worker looks at a time.
 // The first job after a pause never leads to a look, and a look that finds nothing ends the
 // stream: a pool serving calls now and then, or at rest, spends nothing on it.
 //
@@ -86,8 +87,8 @@ class WorkerPool {
   // Guarded by mu: idle workers (looking or waiting for a job) not yet promised one. Submit
   // takes one when it queues a job, so a job is only queued when a worker is there to take it.
   std::size_t idle = 0;
-  // Guarded by mu: of the idle workers, those looking for a job. Each will see a job queued
-  // while it looks, so Submit wakes a sleeping worker only for jobs beyond them.
+  // Guarded by mu: of the idle workers, those looking for a job (at most one). Each will see
+  // a job queued while it looks, so Submit wakes a sleeping worker only for jobs beyond them.
   std::size_t spinning = 0;
   std::chrono::steady_clock::time_point lastIdle;  // guarded by mu: when a worker last went idle
   // jobs.size(), written under mu, for the workers that look for a job without taking it.
