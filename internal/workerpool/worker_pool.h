@@ -12,9 +12,9 @@
 // waking a processor that has gone idle, often the larger part of the call. So a worker whose
 // last job arrived within `spinLimit` of a worker going idle expects the next one as soon:
 // it looks for it for up to `spinLimit`, yielding the processor all along, before it sleeps.
-// Only one worker looks at a time.
-// The first job after a pause never leads to a look, and a look that finds nothing ends the
-// stream: a pool serving calls now and then, or at rest, spends nothing on it.
+// Only one worker looks at a time. The first job after a pause never leads to a look, and a
+// look that finds nothing ends the stream: a pool serving calls now and then, or at rest,
+// spends nothing on it.
 //
 // Lifetime: workers are detached and reach the pool through `this`, so a pool must outlive
 // every worker. A pool that serves closures which may still be blocked when the process
