@@ -34,7 +34,7 @@ constexpr std::chrono::seconds handlerIdleTime{5};
 constexpr std::size_t handlerWorkersKept = 2;
 // Calls awaited in sequence arrive some 20 to 40 us apart (the reply's way to the engine and
 // the next call's way back); a worker looks that long for the next one while calls keep
-// coming so, rather than sleep and be woken for each. Calls now and then never spin it.
+// coming so, rather than sleep and be woken for each. Calls now and then never make it look.
 constexpr std::chrono::microseconds handlerSpinLimit{50};
 
 internal::WorkerPool& handlerPool() {

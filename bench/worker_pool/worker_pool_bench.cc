@@ -14,7 +14,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,15 +62,15 @@ struct Done {
   }
 };
 
-WorkerPool* newPool(Variant v) {
-  return new WorkerPool(idleTime, keepIdle,
-                        v == Variant::pool ? spinLimit : std::chrono::microseconds(0));
+// Unused by the thread-per-call variant.
+std::chrono::microseconds spinLimitOf(Variant v) {
+  return v == Variant::pool ? spinLimit : std::chrono::microseconds(0);
 }
 
 void StartLatency(benchmark::State& state, Variant v) {
   constexpr int calls = 2000;
-  std::unique_ptr<WorkerPool> workers(newPool(v));
-  const Starter start = v == Variant::threadPerCall ? threadPerCall() : pooled(*workers);
+  WorkerPool workers(idleTime, keepIdle, spinLimitOf(v));
+  const Starter start = v == Variant::threadPerCall ? threadPerCall() : pooled(workers);
   std::vector<double> latencies;
   for (auto _ : state) {
     latencies.clear();
@@ -91,8 +90,8 @@ void StartLatency(benchmark::State& state, Variant v) {
 
 void Burst(benchmark::State& state, Variant v) {
   constexpr int calls = 200;
-  std::unique_ptr<WorkerPool> workers(newPool(v));
-  const Starter start = v == Variant::threadPerCall ? threadPerCall() : pooled(*workers);
+  WorkerPool workers(idleTime, keepIdle, spinLimitOf(v));
+  const Starter start = v == Variant::threadPerCall ? threadPerCall() : pooled(workers);
   for (auto _ : state) {
     Done done;
     for (int i = 0; i < calls; ++i) start([&] { done.add(); });

@@ -32,7 +32,7 @@ Expected<void> WorkerPool::Submit(std::function<void()> f) {
       jobs.push_back(Job{std::move(f), inStream});
       queued.store(jobs.size(), std::memory_order_release);
       handedOver = true;
-      wake = jobs.size() > spinning;
+      wake = jobs.size() > (looking ? 1u : 0u);
     } else {
       ++workers;
     }
@@ -88,12 +88,12 @@ void WorkerPool::work(std::function<void()> first) {
     lastIdle = idleSince;
     // One looking worker serves a stream of awaited calls; more would only take processor
     // time from the workers running calls in a burst.
-    if (inStream && spinning == 0 && spinLimit.count() > 0 && jobs.empty() && !stopping) {
-      ++spinning;
+    if (inStream && !looking && spinLimit.count() > 0 && jobs.empty() && !stopping) {
+      looking = true;
       lock.unlock();
       lookForJob(idleSince + spinLimit);
       lock.lock();
-      --spinning;
+      looking = false;
     }
     // Only a worker that finds at most keepIdle idle workers (itself included) may wait
     // without a time-out; so no more than keepIdle ever do, and the others end in turn.

@@ -70,8 +70,8 @@ class WorkerPool {
   };
 
   void work(std::function<void()> first);
-  // Called without mu by a worker counted idle and spinning; returns when a job is queued or
-  // at `until`, whichever comes first.
+  // Called without mu by the looking worker; returns when a job is queued or at `until`,
+  // whichever comes first.
   void lookForJob(std::chrono::steady_clock::time_point until) const;
 
   const std::chrono::nanoseconds idleTime;
@@ -87,9 +87,9 @@ class WorkerPool {
   // Guarded by mu: idle workers (looking or waiting for a job) not yet promised one. Submit
   // takes one when it queues a job, so a job is only queued when a worker is there to take it.
   std::size_t idle = 0;
-  // Guarded by mu: of the idle workers, those looking for a job (at most one). Each will see
-  // a job queued while it looks, so Submit wakes a sleeping worker only for jobs beyond them.
-  std::size_t spinning = 0;
+  // Guarded by mu: whether one of the idle workers is looking for a job. It will see a job
+  // queued while it looks, so Submit wakes a sleeping worker only for jobs beyond that one.
+  bool looking = false;
   std::chrono::steady_clock::time_point lastIdle;  // guarded by mu: when a worker last went idle
   // jobs.size(), written under mu, for the workers that look for a job without taking it.
   std::atomic<std::size_t> queued{0};
