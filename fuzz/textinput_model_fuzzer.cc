@@ -16,8 +16,8 @@
 #include "fuzz/fuzz_check.h"
 #include "internal/utf8/utf8.h"
 #include "src/startup/config.h"
-#include "src/keyboard/key_bindings_mac.h"
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/key_bindings_mac.h"
+#include "src/textinput/textinput_model.h"
 
 using ferrowind::fuzz::Require;
 namespace fw = ferrowind;

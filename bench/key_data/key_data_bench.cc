@@ -16,7 +16,7 @@
 #include "bench/support/sink_messenger.h"
 #include "embedder/embedder.h"
 #include "src/keyboard/keyboard_state.h"
-#include "src/keyboard/textinput.h"
+#include "src/textinput/textinput.h"
 #include "src/keyboard/xkb_keyboard.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/support/sink_messenger.h"
-#include "src/keyboard/textinput.h"
+#include "src/textinput/textinput.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "src/keyboard/x11_key_event.h"
 
 // Before Xlib, whose macros (None, ...) would clash with the model's names.
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/textinput_model.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -6,7 +6,7 @@
 // Thread safety: main thread only (it uses GLFW's X display connection).
 #pragma once
 
-#include "src/keyboard/input_method.h"
+#include "src/textinput/input_method.h"
 
 typedef struct _XDisplay Display;
 

@@ -21,7 +21,7 @@
 #include "src/services/navigation.h"
 #include "src/services/platform.h"
 #include "src/startup/plugin_interfaces.h"
-#include "src/keyboard/textinput.h"
+#include "src/textinput/textinput.h"
 
 namespace ferrowind {
 

@@ -1,4 +1,4 @@
-#include "src/keyboard/textinput.h"
+#include "src/textinput/textinput.h"
 
 #include <GLFW/glfw3.h>
 

@@ -1,6 +1,6 @@
 // The candidate window's place: the application's rectangle through the field's column-major
 // transform, scaled by the pixel ratio, moved by the window's position on the root window.
-#include "src/keyboard/caret_rect.h"
+#include "src/textinput/caret_rect.h"
 
 #include <gtest/gtest.h>
 

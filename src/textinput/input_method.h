@@ -4,7 +4,7 @@
 // composing (preedit) text that the field shows in place, and a commit replaces it with the
 // final text.
 //
-// The one implementation talks to IBus (src/keyboard/ibus_input_method.h); the plugin knows
+// The one implementation talks to IBus (src/textinput/ibus_input_method.h); the plugin knows
 // only these two interfaces, so that its protocol and model stay testable without a daemon.
 //
 // Thread safety: every operation of both interfaces on the main thread only; the listener's
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/keyboard/caret_rect.h"
+#include "src/textinput/caret_rect.h"
 
 namespace ferrowind {
 

@@ -6,7 +6,7 @@
 // (an editing state, a character, a key with its action and modifier bits and a binding set,
 // the clipboard's text when a paste asks for it) and the model answers with what the host
 // must send or do, in order: an editing-state update, an editing action, a route pop, a text
-// for the clipboard, a line for standard output. The text-input plugin (src/textinput.h)
+// for the clipboard, a line for standard output. The text-input plugin (src/textinput/textinput.h)
 // feeds it from the GLFW callbacks and carries the answers out.
 //
 // Every update that one event produces describes the state after the whole event: no

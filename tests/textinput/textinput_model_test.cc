@@ -1,4 +1,4 @@
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/textinput_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "src/keyboard/key_bindings_linux.h"
-#include "src/keyboard/key_bindings_mac.h"
-#include "src/keyboard/utf16_positions.h"
+#include "src/textinput/key_bindings_linux.h"
+#include "src/textinput/key_bindings_mac.h"
+#include "src/textinput/utf16_positions.h"
 
 namespace ferrowind {
 namespace {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "src/keyboard/input_method.h"
+#include "src/textinput/input_method.h"
 
 typedef struct _IBusBus IBusBus;
 typedef struct _IBusInputContext IBusInputContext;

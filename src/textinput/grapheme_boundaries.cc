@@ -1,4 +1,4 @@
-#include "src/keyboard/grapheme_boundaries.h"
+#include "src/textinput/grapheme_boundaries.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

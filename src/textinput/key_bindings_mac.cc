@@ -1,4 +1,4 @@
-#include "src/keyboard/key_bindings_mac.h"
+#include "src/textinput/key_bindings_mac.h"
 
 namespace ferrowind {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/keyboard/ibus_input_method.h"
+#include "src/textinput/ibus_input_method.h"
 
 #include <ibus.h>
 
@@ -6,7 +6,7 @@
 
 #include "internal/logline/log_line.h"
 #include "internal/utf8/utf8.h"
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/textinput_model.h"
 
 namespace ferrowind {
 namespace {

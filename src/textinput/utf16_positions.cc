@@ -1,4 +1,4 @@
-#include "src/keyboard/utf16_positions.h"
+#include "src/textinput/utf16_positions.h"
 
 namespace ferrowind {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/textinput_model.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "internal/utf8/utf8.h"
-#include "src/keyboard/grapheme_boundaries.h"
-#include "src/keyboard/utf16_positions.h"
+#include "src/textinput/grapheme_boundaries.h"
+#include "src/textinput/utf16_positions.h"
 
 namespace ferrowind {
 namespace {

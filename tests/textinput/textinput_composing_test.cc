@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "internal/utf8/utf8.h"
-#include "src/keyboard/key_bindings_mac.h"
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/key_bindings_mac.h"
+#include "src/textinput/textinput_model.h"
 
 namespace ferrowind {
 

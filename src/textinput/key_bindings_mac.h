@@ -11,7 +11,7 @@
 #pragma once
 
 #include "src/startup/config.h"
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/textinput_model.h"
 
 namespace ferrowind {
 

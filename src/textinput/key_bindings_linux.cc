@@ -1,5 +1,5 @@
-#include "src/keyboard/key_bindings_linux.h"
-#include "src/keyboard/key_bindings_mac.h"
+#include "src/textinput/key_bindings_linux.h"
+#include "src/textinput/key_bindings_mac.h"
 
 namespace ferrowind {
 namespace {

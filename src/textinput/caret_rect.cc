@@ -1,4 +1,4 @@
-#include "src/keyboard/caret_rect.h"
+#include "src/textinput/caret_rect.h"
 
 #include <algorithm>
 #include <cmath>

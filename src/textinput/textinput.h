@@ -1,7 +1,7 @@
 // textinputPlugin: the host side of the application's text fields. The application attaches
 // one field at a time as the client on "flutter/textinput" (JSON method codec), passes its
 // configuration and sets its text and selection; the host edits its own copy of them from
-// typed characters and editing keys (src/textinput_model.h) and sends every change back with
+// typed characters and editing keys (src/textinput/textinput_model.h) and sends every change back with
 // "TextInputClient.updateEditingState", Enter as "TextInputClient.performAction". Escape asks
 // the application to go back one route on "flutter/navigation".
 //
@@ -37,11 +37,11 @@
 #include "plugin/channel_value.h"
 #include "plugin/method_channel.h"
 #include "src/startup/config.h"
-#include "src/keyboard/key_bindings_mac.h"
+#include "src/textinput/key_bindings_mac.h"
 #include "src/startup/plugin_interfaces.h"
-#include "src/keyboard/caret_rect.h"
-#include "src/keyboard/input_method.h"
-#include "src/keyboard/textinput_model.h"
+#include "src/textinput/caret_rect.h"
+#include "src/textinput/input_method.h"
+#include "src/textinput/textinput_model.h"
 
 struct GLFWwindow;
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "src/keyboard/key_bindings_linux.h"
-#include "src/keyboard/key_bindings_mac.h"
-#include "src/keyboard/textinput.h"
+#include "src/textinput/key_bindings_linux.h"
+#include "src/textinput/key_bindings_mac.h"
+#include "src/textinput/textinput.h"
 #include "tests/channels/test_support.h"
 
 namespace ferrowind {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "src/keyboard/ibus_input_method.h"
-#include "src/keyboard/textinput.h"
+#include "src/textinput/ibus_input_method.h"
+#include "src/textinput/textinput.h"
 
 struct GLFWwindow;
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/keyboard/textinput.h"
+#include "src/textinput/textinput.h"
 #include "tests/channels/engine_driver.h"
 #include "tests/channels/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "src/keyboard/input_method_session.h"
+#include "src/textinput/input_method_session.h"
 
 #include <cstdlib>
 
