@@ -108,26 +108,34 @@ void DemoApp::Start() {
   state_.store_note = std::string("waiting for ") + kPreferences;
   engine_->Send("flutter/platform", JsonCall("SystemChrome.setApplicationSwitcherDescription",
                                              {{"label", kTitle}, {"primaryColor", 4282549748}}));
-  engine_->Send(
-      "flutter/textinput",
-      JsonCall("TextInput.setClient",
-               JsonDocument::array({kTextClient,
-                                    {{"inputType", {{"name", "TextInputType.text"}}},
-                                     {"inputAction", "TextInputAction.done"},
-                                     {"textCapitalization", "TextCapitalization.none"}}})));
-  engine_->Send("flutter/textinput",
-                JsonCall("TextInput.setEditingState", EditingState(state_.text, 0, 0)));
+  // The field's own framework follows what it is told, as the host does.
+  for (Bytes call : {JsonCall("TextInput.setClient",
+                              JsonDocument::array(
+                                  {kTextClient,
+                                   {{"inputType", {{"name", "TextInputType.text"}}},
+                                    {"inputAction", "TextInputAction.done"},
+                                    {"textCapitalization", "TextCapitalization.none"}}})),
+                     JsonCall("TextInput.setEditingState", EditingState(state_.text, 0, 0))}) {
+    framework_.OnApplicationSends("flutter/textinput", call);
+    engine_->Send("flutter/textinput", std::move(call));
+  }
   get_all_seq_ = engine_->Send(kPreferences, StandardCall("getAll", ChannelValue()));
 }
 
 internal::Bytes DemoApp::OnMessage(const HostMessage& message) {
   if (message.channel == "flutter/textinput") {
+    framework_.OnHostTextInput(message.bytes);
     OnTextInput(message.bytes);
+    ShowField();
   } else if (message.channel == "flutter/keyevent") {
     OnKeyEvent(message.bytes);
+    // Its text field edits on its own, as a current framework does, and leaves the rest to
+    // the host.
+    std::optional<Bytes> answer = framework_.OnKeyEvent(message.bytes, *engine_);
+    ShowField();
     Frame();
     static constexpr std::string_view kNotHandled = R"({"handled":false})";
-    return Bytes(kNotHandled.begin(), kNotHandled.end());
+    return answer ? std::move(*answer) : Bytes(kNotHandled.begin(), kNotHandled.end());
   } else if (message.channel == "flutter/lifecycle") {
     state_.lifecycle.assign(message.bytes.begin(), message.bytes.end());
   }
@@ -143,14 +151,17 @@ void DemoApp::OnTextInput(const internal::Bytes& bytes) {
       nlohmann::json::parse(raw != nullptr ? raw->text : std::string(), nullptr, false);
   // Both calls carry [client, ...]; calls for another client are not this field's.
   if (!args.is_array() || args.size() < 2 || args[0] != kTextClient) return;
-  if (call->Method == "TextInputClient.updateEditingState" && args[1].is_object()) {
-    const auto& state = args[1];
-    state_.text = state.value("text", "");
-    state_.selection_base = state.value("selectionBase", int64_t{0});
-    state_.selection_extent = state.value("selectionExtent", int64_t{0});
-  } else if (call->Method == "TextInputClient.performAction" && args[1].is_string()) {
+  if (call->Method == "TextInputClient.performAction" && args[1].is_string()) {
     state_.last_action = args[1];
   }
+}
+
+void DemoApp::ShowField() {
+  const EditingValue& value = framework_.value();
+  state_.text = Utf8Of(value.text);
+  // Drawn by code points.
+  state_.selection_base = value.text.countChar32(0, value.base);
+  state_.selection_extent = value.text.countChar32(0, value.extent);
 }
 
 void DemoApp::OnKeyEvent(const internal::Bytes& bytes) {
@@ -163,7 +174,10 @@ void DemoApp::OnKeyEvent(const internal::Bytes& bytes) {
 }
 
 void DemoApp::OnReply(int seq, const internal::Bytes& reply) {
-  if (seq == get_all_seq_) {
+  if (framework_.OnReply(seq, reply, *engine_)) {
+    ShowField();
+    Frame();
+  } else if (seq == get_all_seq_) {
     OnStoredValues(reply);
     Frame();
   }

@@ -6,11 +6,13 @@
 //   "flutter/textinput"  attaches a text field ("TextInput.setClient",
 //                        "TextInput.setEditingState") and draws the text and caret that
 //                        "TextInputClient.updateEditingState" reports back, and the last
-//                        action of "TextInputClient.performAction"
+//                        action of "TextInputClient.performAction"; like a current framework
+//                        it applies its Linux editing shortcuts itself (framework_keys.h)
 //   "plugins.flutter.io/shared_preferences"
 //                        keeps a click counter ("getAll" at start, "setInt" per click) under
 //                        the key "flutter.clicks", so the count survives a restart
-//   "flutter/keyevent"   shows the last raw key event
+//   "flutter/keyevent"   shows the last raw key event; answers handled for the editing
+//                        shortcuts it applied
 //   "flutter/lifecycle"  shows the last lifecycle state
 // While the host has semantics enabled it describes what it shows as a semantics tree (a
 // root; the title as a header; the text field with its text and selection; the click
@@ -31,6 +33,7 @@
 
 #include "standin/application.h"
 #include "standin/font.h"
+#include "standin/framework_keys.h"
 
 namespace ferrowind::standin {
 
@@ -89,6 +92,8 @@ class DemoApp : public Application {
 
   void Start();
   void OnTextInput(const internal::Bytes& bytes);
+  // The field's value as its framework holds it becomes what the frame shows.
+  void ShowField();
   void OnKeyEvent(const internal::Bytes& bytes);
   void OnStoredValues(const internal::Bytes& reply);
   void StoreClicks();
@@ -102,6 +107,7 @@ class DemoApp : public Application {
   int get_all_seq_ = 0;               // the send whose reply holds the stored values
   bool stored_ = false;               // the stored count has arrived; clicks are stored
   State state_;
+  FrameworkKeys framework_;  // the text field's keys, as a current framework answers them
   bool semantics_ = false;                        // the host has semantics enabled
   std::map<int32_t, SemanticsNodeSpec> sent_;     // the tree as last sent, by id
 };

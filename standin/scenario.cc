@@ -193,6 +193,15 @@ Expected<Scenario> ParseScenario(std::string_view content) {
       }
       if (!no_more()) return fail("keydata-handled takes one argument");
       step.handled = value == "true";
+    } else if (verb == "framework-keys") {
+      step.kind = Step::Kind::kFrameworkKeys;
+      const std::string value(NextWord(rest));
+      const std::optional<FrameworkKeysMode> mode = ParseFrameworkKeysMode(value);
+      if (!mode) {
+        return fail("framework-keys takes current, legacy or handle-all, got \"" + value + "\"");
+      }
+      if (!no_more()) return fail("framework-keys takes one argument");
+      step.framework_keys = *mode;
     } else if (verb == "semantics") {
       step.kind = Step::Kind::kSemantics;
       auto update = ParseSemanticsUpdate(Trim(rest));

@@ -2,8 +2,8 @@
 // text of a scenario file, and the payload forms of its messages.
 //
 // One step a line; blank lines and lines starting with "#" are skipped. Steps: send, post,
-// await, sleep, wait-message, frame, texture, reply, keydata-handled, semantics (see the
-// stand-in engine's contract).
+// await, sleep, wait-message, frame, texture, reply, keydata-handled, framework-keys,
+// semantics (see the stand-in engine's contract).
 // Payloads: "hex:..", "text:..", "jsonmethod:METHOD [ARGS]", "stdmethod:METHOD [VALUE]",
 // "stdmessage:VALUE".
 //
@@ -21,6 +21,7 @@
 
 #include "internal/bytes.h"
 #include "internal/errors/failure.h"
+#include "standin/framework_keys.h"
 #include "standin/semantics.h"
 
 namespace ferrowind::standin {
@@ -28,7 +29,7 @@ namespace ferrowind::standin {
 struct Step {
   enum class Kind {
     kSend, kPost, kAwait, kSleep, kWaitMessage, kFrame, kTexture, kReply, kKeyDataHandled,
-    kSemantics
+    kFrameworkKeys, kSemantics
   };
   Kind kind;
   int line = 0;           // 1-based line in the file
@@ -41,6 +42,7 @@ struct Step {
   uint64_t height = 0;    // texture
   int seq = 0;            // send: 1, 2, ... in file order
   bool handled = false;   // keydata-handled
+  FrameworkKeysMode framework_keys = FrameworkKeysMode::kCurrent;  // framework-keys
   SemanticsUpdate semantics;  // semantics
 };
 

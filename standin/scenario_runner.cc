@@ -21,9 +21,11 @@ void ScenarioRunner::RunStep(const Step& step) {
   using Clock = std::chrono::steady_clock;
   switch (step.kind) {
     case Step::Kind::kSend:
+      framework_.OnApplicationSends(step.channel, step.payload);
       unanswered_.insert(engine_->Send(step.channel, step.payload, step.seq));
       return;
     case Step::Kind::kPost:
+      framework_.OnApplicationSends(step.channel, step.payload);
       engine_->Post(step.channel, step.payload);
       return;
     case Step::Kind::kAwait: {
@@ -58,6 +60,9 @@ void ScenarioRunner::RunStep(const Step& step) {
     case Step::Kind::kKeyDataHandled:
       engine_->SetKeyDataHandled(step.handled);
       return;
+    case Step::Kind::kFrameworkKeys:
+      framework_.SetMode(step.framework_keys);
+      return;
     case Step::Kind::kSemantics:
       engine_->PostSemantics(step.semantics);
       return;
@@ -75,11 +80,19 @@ void ScenarioRunner::Frame(std::optional<TextureRequest> texture) {
 
 internal::Bytes ScenarioRunner::OnMessage(const HostMessage& message) {
   ++received_[message.channel];
+  if (message.channel == "flutter/textinput") framework_.OnHostTextInput(message.bytes);
   auto it = replies_.find(message.channel);
-  return it != replies_.end() ? it->second : internal::Bytes();
+  if (it != replies_.end()) return it->second;
+  if (message.channel == "flutter/keyevent") {
+    if (auto answer = framework_.OnKeyEvent(message.bytes, *engine_)) return *answer;
+  }
+  return internal::Bytes();
 }
 
-void ScenarioRunner::OnReply(int seq, const internal::Bytes&) { unanswered_.erase(seq); }
+void ScenarioRunner::OnReply(int seq, const internal::Bytes& reply) {
+  if (framework_.OnReply(seq, reply, *engine_)) return;
+  unanswered_.erase(seq);
+}
 
 void ScenarioRunner::OnMetrics(const WindowMetrics&) {
   if (done_) Frame(std::nullopt);

@@ -1,6 +1,8 @@
 // ScenarioRunner: the application that performs a test's scenario file step by step, answers
-// the host's messages with the replies the scenario set, and, once the last step has run,
-// renders a frame after each window-metrics event until the host shuts the engine down.
+// the host's messages with the replies the scenario set (raw key messages, while a text
+// client is attached and no reply step names their channel, as its framework-keys mode says),
+// and, once the last step has run, renders a frame after each window-metrics event until the
+// host shuts the engine down.
 //
 // Thread safety: an Application; every member runs on the engine's application thread.
 #pragma once
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "standin/application.h"
+#include "standin/framework_keys.h"
 #include "standin/scenario.h"
 
 namespace ferrowind::standin {
@@ -34,6 +37,7 @@ class ScenarioRunner : public Application {
   std::set<int> unanswered_;                        // sends still waiting for their reply
   std::map<std::string, uint64_t> received_;        // host messages so far, by channel
   std::map<std::string, internal::Bytes> replies_;  // `reply` steps, by channel
+  FrameworkKeys framework_;                         // the attached field's keys
 };
 
 }  // namespace ferrowind::standin

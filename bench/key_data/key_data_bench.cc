@@ -1,7 +1,7 @@
 // The time a key event spends in the host before its key data reaches the engine: from the
-// start of the main window's key callback (the shortcut lookup, the text editing step with
-// no field attached, then the key data step: keymap lookup, the record, the engine record's
-// call) to the moment the engine's FlutterEngineSendKeyEvent is entered. The engine function
+// start of the main window's key callback (the shortcut lookup, then the key data step:
+// keymap lookup, the record, the engine record's call) to the moment the engine's
+// FlutterEngineSendKeyEvent is entered. The engine function
 // here only notes the time, so the figure is the host's own share; the layout is XKB's us
 // and fr compiled from names (no X server to ask, so no notification is read).
 //
@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "bench/support/latency_counters.h"
-#include "bench/support/sink_messenger.h"
 #include "embedder/embedder.h"
 #include "src/keyboard/keyboard_state.h"
-#include "src/textinput/textinput.h"
 #include "src/keyboard/xkb_keyboard.h"
 
 namespace {
@@ -32,8 +30,6 @@ FlutterEngineResult noteEngineCall(FlutterEngine, const FlutterKeyEvent*, Flutte
   return kSuccess;
 }
 
-using ferrowind::bench::SinkMessenger;
-
 // Presses and releases one key, by turns; range(0) is the X keycode, the label the layout.
 void KeyCallbackToEngineCall(benchmark::State& state, const char* layout) {
   ferrowind::keyboardStatePlugin keyboard;
@@ -43,9 +39,6 @@ void KeyCallbackToEngineCall(benchmark::State& state, const char* layout) {
     return;
   }
   keyboard.useKeyboard(std::move(*xkb));
-  SinkMessenger sink;
-  ferrowind::textinputPlugin textinput;
-  (void)textinput.InitPlugin(sink);
   ferrowind::embedder::FlutterEngine engine;
   engine.sendKeyEvent = noteEngineCall;
 
@@ -56,8 +49,7 @@ void KeyCallbackToEngineCall(benchmark::State& state, const char* layout) {
   int action = 1;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    const int editingKey = keyboard.shortcutKey(glfwKey, scancode, action, 0);
-    textinput.glfwKeyCallback(nullptr, editingKey, scancode, action, 0);
+    benchmark::DoNotOptimize(keyboard.shortcutKey(glfwKey, scancode, action, 0));
     keyboard.sendKeyData(&engine, scancode, action, 0);
     samples.push_back(std::chrono::duration<double, std::nano>(engineEntered - start).count());
     action = action == 1 ? 0 : 1;

@@ -2,28 +2,27 @@
 
 #include <GLFW/glfw3.h>
 
+#include "src/keyboard/key_path.h"
 #include "src/startup/default_plugins.h"
 #include "src/window/window_manager.h"
 
 namespace ferrowind {
 namespace {
 
+// The main window's key path. Never destroyed: engine answers and GLib timeouts may still
+// reach it while the process exits.
+keyPath& mainKeyPath() {
+  static keyPath* path = new keyPath(defaultTextinputPlugin, defaultKeyboardStatePlugin,
+                                     defaultKeyeventsPlugin, engineOfWindow);
+  return *path;
+}
+
 void glfwMainKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
-  // The input method first: a key it consumes is not edited by the host, but the application
-  // still hears of it (key data and raw event), so that its record of pressed keys stays true.
-  const bool consumed =
-      defaultTextinputPlugin.inputMethodKey(window, key, scancode, action, modifiers);
-  if (!consumed) {
-    const int editingKey =
-        defaultKeyboardStatePlugin.shortcutKey(key, scancode, action, modifiers);
-    defaultTextinputPlugin.glfwKeyCallback(window, editingKey, scancode, action, modifiers);
-  }
-  defaultKeyboardStatePlugin.sendKeyData(window, key, scancode, action, modifiers);
-  defaultKeyeventsPlugin.sendKeyEvent(window, key, scancode, action, modifiers);
+  mainKeyPath().onKey(window, key, scancode, action, modifiers);
 }
 
 void glfwMainCharCallback(GLFWwindow* window, unsigned int codePoint) {
-  defaultTextinputPlugin.glfwCharCallback(window, codePoint);
+  mainKeyPath().onCharacter(window, static_cast<char32_t>(codePoint));
 }
 
 // GLFW sends its own releases of held keys right after this callback; the key data step
@@ -44,5 +43,7 @@ void installKeyboardCallbacks(GLFWwindow* window) {
   glfwSetCharCallback(window, glfwMainCharCallback);
   glfwSetWindowFocusCallback(window, glfwMainFocusCallback);
 }
+
+void keyEventsProcessed() { mainKeyPath().endOfEvents(); }
 
 }  // namespace ferrowind

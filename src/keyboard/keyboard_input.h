@@ -1,13 +1,9 @@
-// Keyboard input of the main window. GLFW's key callback hands every key event, in this
-// order, to the input method (through the text-input plugin); unless the input method
-// consumed it, to the text-input plugin's editing step (editing keys, Enter, Escape; its Cut,
-// Copy, Paste and Select All shortcuts see the key the layout names, so that on AZERTY Select
-// All is the key that types 'a'); then, consumed or not, to the keyboard-state plugin's key
-// data step (one key data event, or the empty event, for the engine) and to the raw key event
-// plugin, which sends GLFW's own values unchanged. The character callback hands typed
-// characters to the text-input plugin; the focus callback tells it when the window gains or
-// loses focus, and has the keyboard-state plugin release the held keys when it loses it.
-// All act on the process-wide built-in plugins.
+// Keyboard input of the main window. GLFW's key and character callbacks feed the key path
+// (key_path.h: the input method, then key data and the raw key event, then, for keys the
+// application leaves alone, the host's own editing and the key's characters), built over the
+// process-wide text-input, keyboard-state and raw key event plugins. The focus callback tells
+// the text-input plugin when the window gains or loses focus, and has the keyboard-state
+// plugin release the held keys when it loses it.
 //
 // Thread safety: main thread only, like every GLFW callback.
 #pragma once
@@ -20,5 +16,9 @@ namespace ferrowind {
 // the focus callback on `window`. They stay installed until the window is destroyed. Main
 // thread.
 void installKeyboardCallbacks(GLFWwindow* window);
+
+// GLFW has processed the window events of one wait: a character after this belongs to no key
+// press. Main thread, after each of the main loop's event waits.
+void keyEventsProcessed();
 
 }  // namespace ferrowind

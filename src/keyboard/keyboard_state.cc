@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "internal/logline/log_line.h"
+#include "internal/utf8/utf8.h"
 #include "plugin/standard_method_codec.h"
 #include "src/keyboard/key_tables.h"
 #include "src/keyboard/x11_key_event.h"
@@ -96,19 +97,30 @@ KeyInput keyboardStatePlugin::inputFor(int scancode, int action, int modifiers) 
   return input;
 }
 
-void keyboardStatePlugin::sendKeyData(GLFWwindow* window, int, int scancode, int action,
-                                      int modifiers) {
-  sendKeyData(engineOfWindow(window), scancode, action, modifiers);
-}
-
-void keyboardStatePlugin::sendKeyData(embedder::FlutterEngine* engine, int scancode, int action,
-                                      int modifiers) {
-  if (keyboard_ == nullptr) return;
-  const KeyEvents events = record_.onKey(inputFor(scancode, action, modifiers));
-  if (engine == nullptr || !engine->SupportsKeyData()) return;
-  for (const embedder::KeyEvent& event : events) {
-    engine->SendKeyEvent(event, onKeyDataAnswer, this);  // result deliberately not examined
+keyboardStatePlugin::keyDataSent keyboardStatePlugin::sendKeyData(embedder::FlutterEngine* engine,
+                                                                  int scancode, int action,
+                                                                  int modifiers, answer onAnswer) {
+  keyDataSent sent;
+  if (keyboard_ == nullptr) return sent;
+  const KeyInput input = inputFor(scancode, action, modifiers);
+  if (action != GLFW_RELEASE && input.key.character) {
+    const std::u32string typed = internal::DecodeUtf8(*input.key.character);
+    if (!typed.empty()) sent.character = typed.front();
   }
+  const KeyEvents events = record_.onKey(input);
+  if (engine == nullptr || !engine->SupportsKeyData() || events.empty()) return sent;
+  for (size_t i = 0; i + 1 < events.size(); ++i) {
+    engine->SendKeyEvent(events[i], onKeyDataAnswer, this);  // result deliberately not examined
+  }
+  // The engine only borrows the user data: the answer's function lives on the heap until the
+  // answer comes (a key never answered keeps these few bytes).
+  auto* ticket = new answer(std::move(onAnswer));
+  if (engine->SendKeyEvent(events.back(), onKeyAnswer, ticket) != kSuccess) {
+    delete ticket;
+    return sent;
+  }
+  sent.answerAwaited = true;
+  return sent;
 }
 
 void keyboardStatePlugin::focusLost(embedder::FlutterEngine* engine) {
@@ -130,8 +142,12 @@ int keyboardStatePlugin::shortcutKey(int key, int scancode, int action, int modi
   return key;
 }
 
-// The answer changes nothing here: a key the application leaves unhandled goes nowhere else
-// (the raw key message and the host's editing step do not wait for it).
+// The answers to synthesized events change nothing: no host step follows them.
 void keyboardStatePlugin::onKeyDataAnswer(bool, void*) {}
+
+void keyboardStatePlugin::onKeyAnswer(bool handled, void* ticket) {
+  std::unique_ptr<answer> onAnswer(static_cast<answer*>(ticket));
+  if (*onAnswer) (*onAnswer)(handled);
+}
 
 }  // namespace ferrowind

@@ -6,9 +6,9 @@
 // to logical key ids of the keys held now.
 //
 // Key data goes to the engine only when its library takes it (FlutterEngineSendKeyEvent);
-// otherwise the application gets raw key events alone, as before key data existed. Each key
-// data event's answer (handled or not) is counted and changes nothing: the raw key event
-// that follows is sent whatever the answer.
+// otherwise the application gets raw key events alone, as before key data existed. The
+// answer to a key's own event (not to the synthesized ones before it) goes to the key path,
+// for which a key is handled when either this answer or the raw key event's says so.
 //
 // Thread safety: everything on the main thread: InitPlugin and `openKeyboard` during start-up,
 // the key and focus steps inside GLFW's callbacks, the "getKeyboardState" handler and the
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,12 +43,21 @@ class keyboardStatePlugin : public Plugin {
   // Uses `keyboard` from now on (tests, benchmarks).
   void useKeyboard(std::unique_ptr<XkbKeyboard> keyboard);
 
-  // The key data step of the main window's key callback: the events that one GLFW key event
-  // converts to, sent to the engine of `window`. Main thread.
-  void sendKeyData(GLFWwindow* window, int key, int scancode, int action, int modifiers);
-  // The same step for a given engine (the key callback passes the window's). Null: nothing
-  // is sent, but the record still follows the keys.
-  void sendKeyData(embedder::FlutterEngine* engine, int scancode, int action, int modifiers);
+  // What the key data step tells the steps after it.
+  struct keyDataSent {
+    // The code point the key types in the keyboard's state (0 on release, for keys that
+    // type nothing, and without a keyboard).
+    char32_t character = 0;
+    // The engine took the key's own event: its answer will come through `onAnswer`.
+    bool answerAwaited = false;
+  };
+  using answer = std::function<void(bool handled)>;
+
+  // The key data step of the key path: the events that one GLFW key event converts to, sent
+  // to `engine`; the answer to the key's own event goes to `onAnswer`, later, on the main
+  // thread. Null engine: nothing is sent, but the record still follows the keys. Main thread.
+  keyDataSent sendKeyData(embedder::FlutterEngine* engine, int scancode, int action,
+                          int modifiers, answer onAnswer = {});
 
   // Synthesized ups for every held key, when the main window loses focus. Main thread.
   void focusLost(embedder::FlutterEngine* engine);
@@ -60,6 +70,7 @@ class keyboardStatePlugin : public Plugin {
  private:
   KeyInput inputFor(int scancode, int action, int modifiers);
   static void onKeyDataAnswer(bool handled, void* self);
+  static void onKeyAnswer(bool handled, void* ticket);
 
   std::optional<plugin::MethodChannel> channel;  // set by InitPlugin
   std::unique_ptr<XkbKeyboard> keyboard_;        // null until openKeyboard

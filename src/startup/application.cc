@@ -19,6 +19,7 @@
 #include "src/loop/glib_main_context.h"
 #include "src/startup/glfw_session.h"
 #include "src/window/input_callbacks.h"
+#include "src/keyboard/keyboard_input.h"
 #include "src/textinput/key_bindings_linux.h"
 #include "src/textinput/input_method_session.h"
 #include "src/textinput/key_bindings_mac.h"
@@ -250,6 +251,7 @@ internal::Expected<void> Application::Run() {
       *eventLoop,
       [&glfw = **session](std::optional<double> timeoutSeconds) {
         glfw.WaitEvents(timeoutSeconds);
+        keyEventsProcessed();
       },
       {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
        &textureRegistry->engineTasker()},

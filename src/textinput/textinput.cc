@@ -432,15 +432,10 @@ void textinputPlugin::useInputMethod(inputMethod* next, keyTranslator translate)
 bool textinputPlugin::inputMethodKey(GLFWwindow*, int, int scancode, int action,
                                      int modifiers) {
   const bool press = action == keyPress || action == keyRepeat;
-  if (!imFocused || !translateKey || (!press && action != keyRelease)) {
-    if (press) dropCharacters = false;
-    return false;
-  }
+  if (!imFocused || !translateKey || (!press && action != keyRelease)) return false;
   // The window may have moved since the candidate window was last placed.
   updateCursorLocation();
-  const bool consumed = im->ProcessKey(translateKey(scancode, modifiers, action == keyRelease));
-  if (press) dropCharacters = consumed;
-  return consumed;
+  return im->ProcessKey(translateKey(scancode, modifiers, action == keyRelease));
 }
 
 void textinputPlugin::glfwFocusCallback(GLFWwindow*, bool focused) {
@@ -513,14 +508,19 @@ void textinputPlugin::imForwardKey(const xKeyEvent& key, char32_t character) {
                   keyPress, modifiers);
   // The forwarded key carries the modifiers it was typed with, which may be up by now: a
   // command's letter is no text.
-  if (character >= 0x20 && character != 0x7f && (modifiers & commandModifier) == 0) {
-    dropCharacters = false;
-    glfwCharCallback(window, character);
+  if (character >= 0x20 && character != 0x7f) {
+    keyCharacters(std::u32string_view(&character, 1), modifiers);
   }
 }
 
+void textinputPlugin::keyCharacters(std::u32string_view characters, int modifiers) {
+  // A command's letter is no text (GLFW on X11 reports the character of a key pressed with
+  // Super).
+  if ((modifiers & commandModifier) != 0) return;
+  for (char32_t c : characters) carryOut(model.Char(c));
+}
+
 void textinputPlugin::glfwCharCallback(GLFWwindow* w, unsigned int codePoint) {
-  if (dropCharacters) return;
   // GLFW on X11 reports the character of a key pressed with Super (Cocoa does not); a key held
   // with the active set's command modifier (Super for mac, Ctrl for linux) is a command, and
   // its letter must not land in the text as well. Judged by the modifier keys held now, not

@@ -17,8 +17,8 @@
 // states.
 //
 // With an input method (`useInputMethod`), each key goes to it first while a client is
-// attached and the window has focus (`inputMethodKey`); a key it consumes is not edited by
-// the host and its character is dropped. Its preedit becomes the model's composing range, its
+// attached and the window has focus (`inputMethodKey`); a key it consumes goes no further
+// (the key path drops it and its characters). Its preedit becomes the model's composing range, its
 // commits replace that range, and it is kept informed of the text around the caret and of
 // where the caret is on the screen.
 //
@@ -78,18 +78,22 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   // the client, and ignores a failure. Main thread.
   void updateEditingState();
 
-  // The input method step of a key event, the first step of the main window's key callback:
-  // hands the key to the input method while one is in use, a client is attached and the
-  // window has focus. True when the input method consumed it: the host's editing step
-  // (glfwKeyCallback) must then be skipped and the key's character is dropped; the key's
-  // other messages go out as usual. Main thread.
+  // The input method step of a key event, the key path's first step: hands the key to the
+  // input method while one is in use, a client is attached and the window has focus. True
+  // when the input method consumed it: the key then goes no further (no key data, no raw
+  // key event, no host edit, its characters dropped). Main thread.
   bool inputMethodKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 
-  // GLFW callbacks, main thread. The key callback of the main window calls glfwKeyCallback
-  // (unless the input method consumed the key) before it sends the raw key event. A
-  // character is dropped while the command modifier's key is held in the window (`window`
-  // when the callback is given none).
+  // The host's own handling of a key the application left alone (the key path calls it once
+  // the answer has come): the editing binding, Escape's route pop, Enter's action. Main
+  // thread.
   void glfwKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+  // The characters a key typed, held with its press, once the application has left the key
+  // alone; dropped when the press carried the command modifier. Main thread.
+  void keyCharacters(std::u32string_view characters, int modifiers);
+  // A character that came without a key press (an input method's commit, a compose
+  // sequence): dropped while the command modifier's key is held in the window (`window`
+  // when the callback is given none). Main thread.
   void glfwCharCallback(GLFWwindow* window, unsigned int codePoint);
   void glfwFocusCallback(GLFWwindow* window, bool focused);
 
@@ -124,9 +128,6 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   std::function<void()> virtualKeyboardHide;
 
  private:
-  // The input method consumed the last key pressed or repeated: its character is dropped.
-  bool dropCharacters = false;
-
   // The input method in use, if any, and what it has been told. Main thread.
   inputMethod* im = nullptr;
   keyTranslator translateKey;

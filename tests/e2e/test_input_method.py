@@ -121,9 +121,9 @@ class Field(unittest.TestCase):
         self.host.wait_event("message", lambda r: self.updates().count([1, expected]) >= count,
                              timeout=20)
 
-    def assert_raw_keys_sent(self):
-        """Every press and release of n, i and space went out as a raw key event."""
-        wanted = {(key, kind) for key in (KEY_N, KEY_I, KEY_SPACE) for kind in ("keydown", "keyup")}
+    def assert_raw_keys_sent(self, kinds=("keydown", "keyup")):
+        """Every press or release (`kinds`) of n, i and space went out as a raw key event."""
+        wanted = {(key, kind) for key in (KEY_N, KEY_I, KEY_SPACE) for kind in kinds}
         self.host.wait_event("message", lambda r: wanted <= {
             (e["keyCode"], e["type"]) for e in self.messages("flutter/keyevent")})
 
@@ -158,12 +158,15 @@ class WithIBus(Field):
             [1, state(THUMBS + "ni", 4, 4, 2, 4)],
             [1, state(THUMBS + "\u4f60", 3, 3)],
         ])
-        # The engine had the keys as evdev codes, X keycode - 8 (n is X keycode 57),
-        # and the application still got the raw events of the keys it consumed.
+        # The engine had the keys as evdev codes, X keycode - 8 (n is X keycode 57). The
+        # presses it consumed went no further: the application heard only of their
+        # releases, which the input method let through.
         keys = [(r["keyval"], r["keycode"]) for r in self.daemon.records()
                 if r["event"] == "key" and not r["state"] & (1 << 30)]
         self.assertEqual(keys[:3], [(ord("n"), 49), (ord("i"), 23), (ord(" "), 57)])
-        self.assert_raw_keys_sent()
+        self.assert_raw_keys_sent(kinds=("keyup",))
+        self.assertEqual([e for e in self.messages("flutter/keyevent")
+                          if e["type"] == "keydown"], [])
 
         # Escape drops the preedit inside the input method: no route pop for the application.
         xdotool("type", "--delay", "150", "ok")

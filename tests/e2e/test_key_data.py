@@ -14,9 +14,9 @@ import unittest
 from harness import Host
 
 # The application asks for the keyboard state once the first key (Shift) is down, then
-# attaches a text field holding "hello".
+# attaches a text field holding "hello"; it leaves every key to the host, which edits.
 SCENARIO = """\
-keydata-handled true
+framework-keys legacy
 wait-message flutter/keyevent 60000
 send flutter/keyboard stdmethod:getKeyboardState
 send flutter/textinput jsonmethod:TextInput.setClient [1,{}]
@@ -30,9 +30,10 @@ def run(*args):
     subprocess.run([str(a) for a in args], check=True, timeout=30)
 
 
-def raw_key(keycode, glfw_key, kind, modifiers=0):
+def raw_key(keycode, glfw_key, kind, modifiers=0, typed=""):
     return json.dumps({"toolkit": "glfw", "keyCode": glfw_key, "type": kind,
-                       "scanCode": keycode, "modifiers": modifiers, "keymap": "linux"},
+                       "scanCode": keycode, "modifiers": modifiers,
+                       "unicodeScalarValues": ord(typed) if typed else 0, "keymap": "linux"},
                       separators=(",", ":"))
 
 
@@ -88,7 +89,7 @@ class KeyData(unittest.TestCase):
         self.host.wait_event("reply", lambda r: r["seq"] == 3)
         self.assertEqual(self.press(("key", DIGIT1), ("keyup", SHIFT_LEFT)), [
             ("keydata",) + down(0x7001e, 0x31, "!"),
-            ("raw", raw_key(DIGIT1, 49, "keydown", 1)),
+            ("raw", raw_key(DIGIT1, 49, "keydown", 1, "!")),
             ("keydata",) + up(0x7001e, 0x31),
             ("raw", raw_key(DIGIT1, 49, "keyup", 1)),
             ("keydata",) + up(0x700e1, 0x200000102),
@@ -99,11 +100,11 @@ class KeyData(unittest.TestCase):
         run("setxkbmap", "fr")
         self.assertEqual(self.press(("key", KEY_Q_POS), ("key", KEY_A_POS)), [
             ("keydata",) + down(0x70014, 0x61, "a"),
-            ("raw", raw_key(KEY_Q_POS, 81, "keydown")),
+            ("raw", raw_key(KEY_Q_POS, 81, "keydown", typed="a")),
             ("keydata",) + up(0x70014, 0x61),
             ("raw", raw_key(KEY_Q_POS, 81, "keyup")),
             ("keydata",) + down(0x70004, 0x71, "q"),
-            ("raw", raw_key(KEY_A_POS, 65, "keydown")),
+            ("raw", raw_key(KEY_A_POS, 65, "keydown", typed="q")),
             ("keydata",) + up(0x70004, 0x71),
             ("raw", raw_key(KEY_A_POS, 65, "keyup"))])
 
@@ -125,7 +126,7 @@ class KeyData(unittest.TestCase):
         run("xdotool", "key", "Right")  # collapse the selection, so typing does not replace it
         self.assertEqual(self.press(("key", KEY_A_POS))[-4:], [
             ("keydata",) + down(0x70004, 0x61, "\u0444"),
-            ("raw", raw_key(KEY_A_POS, 65, "keydown")),
+            ("raw", raw_key(KEY_A_POS, 65, "keydown", typed="\u0444")),
             ("keydata",) + up(0x70004, 0x61),
             ("raw", raw_key(KEY_A_POS, 65, "keyup"))])
 
@@ -159,13 +160,11 @@ class KeyData(unittest.TestCase):
         self.assertEqual(kinds[-3:], [("keydata",) + up(0x70004, 0x61, synthesized=True),
                                       ("keydata",) + EMPTY, ("raw", "keyup")])
 
-        # Every raw message came after key data of its own; no key rule was broken; the
-        # application's answers were taken without changing anything.
+        # Every raw message came after key data of its own; no key rule was broken.
         since_raw = 0
         for record in self.host.events():
             if record["event"] == "keydata":
                 since_raw += 1
-                self.assertTrue(record["handled"])
                 self.assertEqual(record["struct_size"], 56)
             elif record["event"] == "message" and record["channel"] == "flutter/keyevent":
                 self.assertGreater(since_raw, 0, record)

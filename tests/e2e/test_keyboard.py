@@ -14,8 +14,10 @@ from harness import Host
 ESCAPE, ENTER, BACKSPACE, LEFT = 256, 257, 259, 263
 ALT, SUPER = 4, 8
 
-# No client until the first Escape has gone out; then a multi-line field is attached.
+# No client until the first Escape has gone out; then a multi-line field is attached. The
+# application leaves every key to the host, whose own editing these tests are about.
 SCENARIO = """\
+framework-keys legacy
 wait-message flutter/navigation 60000
 send flutter/textinput jsonmethod:TextInput.setClient [1,{"inputType":{"name":"TextInputType.multiline"},"inputAction":"TextInputAction.newline"}]
 """
@@ -85,7 +87,10 @@ class Keyboard(HostedField):
         for e in self.key_events():
             self.assertEqual((e["toolkit"], e["keymap"]), ("glfw", "linux"))
             self.assertEqual(list(e), ["toolkit", "keyCode", "type", "scanCode", "modifiers",
-                                       "keymap"])
+                                       "unicodeScalarValues", "keymap"])
+        # The code point the key types: "a" on its press, nothing on its release.
+        self.assertEqual([e["unicodeScalarValues"] for e in self.key_events()
+                          if e["keyCode"] == 65], [ord("a"), 0])
         left = [e["type"] for e in self.key_events() if e["keyCode"] == LEFT]
         self.assertEqual(left[-1], "keyup")
         self.assertEqual(set(left[:-1]), {"keydown"})

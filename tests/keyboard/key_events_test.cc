@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,21 @@ std::vector<std::string> keyEvents(const EngineDriver& driver) {
   for (const auto& m : driver.Events("message")) {
     if (m["channel"] == "flutter/keyevent") {
       out.push_back(m.value("text", ""));
-      EXPECT_FALSE(m["response_handle"].get<bool>()) << "a raw key event awaits no reply";
+      EXPECT_TRUE(m["response_handle"].get<bool>()) << "a raw key event awaits its answer";
     }
   }
   return out;
+}
+
+// Sends on the driver's loop thread, the host's main thread, as the key callback does.
+bool sendOnLoop(EngineDriver& driver, keyeventPlugin& plugin, int key, int scancode, int action,
+                int modifiers, char32_t character, keyeventPlugin::answer onAnswer = {}) {
+  bool sent = false;
+  driver.Messenger().engineTasker().Do([&] {
+    sent = plugin.sendKeyEvent(nullptr, key, scancode, action, modifiers, character,
+                               std::move(onAnswer));
+  });
+  return sent;
 }
 
 TEST(KeyEvents, EveryEventIsSentInWireForm) {
@@ -35,48 +48,77 @@ TEST(KeyEvents, EveryEventIsSentInWireForm) {
   ASSERT_TRUE(plugin.InitPlugin(driver.Messenger()));
   ASSERT_EQ(driver.Start(), 0);
 
-  // A held A with shift: press, two repeats, release; a key GLFW does not know; Escape.
-  plugin.sendKeyEvent(nullptr, 65, 38, 1, 1);
-  plugin.sendKeyEvent(nullptr, 65, 38, 2, 1);
-  plugin.sendKeyEvent(nullptr, 65, 38, 2, 1);
-  plugin.sendKeyEvent(nullptr, 65, 38, 0, 1);
-  plugin.sendKeyEvent(nullptr, -1, 135, 1, 0x30);
-  plugin.sendKeyEvent(nullptr, 256, 9, 1, 0);
-  plugin.sendKeyEvent(nullptr, 65, 38, 7, 0);  // no such action: logged, not sent
+  // A held A with shift: press, two repeats, release (which types nothing, whatever it is
+  // given); a key GLFW does not know; Escape.
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 1, 1, U'A'));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 2, 1, U'A'));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 2, 1, U'A'));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 0, 1, U'A'));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, -1, 135, 1, 0x30, U'\u00e9'));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 256, 9, 1, 0, 0));
+  EXPECT_FALSE(sendOnLoop(driver, plugin, 65, 38, 7, 0, 0));  // no such action: logged, not sent
   ASSERT_TRUE(WaitUntil([&] { return keyEvents(driver).size() >= 6; }));
 
   const std::string down =
-      R"({"toolkit":"glfw","keyCode":65,"type":"keydown","scanCode":38,"modifiers":1,"keymap":"linux"})";
+      R"({"toolkit":"glfw","keyCode":65,"type":"keydown","scanCode":38,"modifiers":1,"unicodeScalarValues":65,"keymap":"linux"})";
   EXPECT_EQ(
       keyEvents(driver),
       (std::vector<std::string>{
           down, down, down,
-          R"({"toolkit":"glfw","keyCode":65,"type":"keyup","scanCode":38,"modifiers":1,"keymap":"linux"})",
-          R"({"toolkit":"glfw","keyCode":-1,"type":"keydown","scanCode":135,"modifiers":48,"keymap":"linux"})",
-          R"({"toolkit":"glfw","keyCode":256,"type":"keydown","scanCode":9,"modifiers":0,"keymap":"linux"})"}));
+          R"({"toolkit":"glfw","keyCode":65,"type":"keyup","scanCode":38,"modifiers":1,"unicodeScalarValues":0,"keymap":"linux"})",
+          R"({"toolkit":"glfw","keyCode":-1,"type":"keydown","scanCode":135,"modifiers":48,"unicodeScalarValues":233,"keymap":"linux"})",
+          R"({"toolkit":"glfw","keyCode":256,"type":"keydown","scanCode":9,"modifiers":0,"unicodeScalarValues":0,"keymap":"linux"})"}));
   EXPECT_EQ(out.Text(), "ferrowind: Unknown key event type: 7\n");
 
   // Once the engine is gone sending fails; the failure is logged and the next event tried.
   driver.Stop();
-  plugin.sendKeyEvent(nullptr, 65, 38, 1, 1);
-  plugin.sendKeyEvent(nullptr, 66, 56, 0, 0);
+  EXPECT_FALSE(plugin.sendKeyEvent(nullptr, 65, 38, 1, 1, U'A', {}));
+  EXPECT_FALSE(plugin.sendKeyEvent(nullptr, 66, 56, 0, 0, 0, {}));
   const std::string text = out.Text();
-  EXPECT_NE(text.find("ferrowind: Failed to send raw_keyboard event {glfw 65 keydown 38 1 linux}: "
+  EXPECT_NE(text.find("ferrowind: Failed to send raw_keyboard event {glfw 65 keydown 38 1 65 linux}: "
                       "failed to send outgoing message: "),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("ferrowind: Failed to send raw_keyboard event {glfw 66 keyup 56 0 linux}: "),
+  EXPECT_NE(text.find("ferrowind: Failed to send raw_keyboard event {glfw 66 keyup 56 0 0 linux}: "),
             std::string::npos)
       << text;
   ExpectNoViolations(driver);
 }
 
-TEST(KeyEvents, RepliesAreDiscarded) {
-  const keyEventJSONMessageCodec codec;
-  for (const std::string reply : {"", "{\"handled\":true}", "\xff not json"}) {
-    auto decoded = codec.DecodeMessage(internal::Bytes(reply.begin(), reply.end()));
-    ASSERT_TRUE(decoded) << reply;
-    EXPECT_TRUE(decoded->IsNull());
+// The application's answer, as the stand-in gives it, reaches the one who sent the key.
+TEST(KeyEvents, TheAnswerSaysWhetherTheKeyWasHandled) {
+  const struct {
+    const char* reply;  // scenario payload; none: the stand-in's default, an empty reply
+    bool handled;
+  } cases[] = {
+      {nullptr, false},
+      {R"(text:{"handled":true})", true},
+      {R"(text:{"handled":false})", false},
+      {R"(text:{"handled":1})", false},
+      {"text:[true]", false},
+      {"hex:ff00", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply != nullptr ? c.reply : "(empty)");
+    EngineDriver driver(c.reply != nullptr ? std::string("reply flutter/keyevent ") + c.reply : "");
+    keyeventPlugin plugin;
+    ASSERT_TRUE(plugin.InitPlugin(driver.Messenger()));
+    ASSERT_EQ(driver.Start(), 0);
+    // The scenario's reply step has run once the application has seen a first message.
+    ASSERT_TRUE(WaitUntil([&] { return !driver.Events("scenario").empty() || c.reply == nullptr; }));
+    std::mutex mu;
+    std::optional<bool> answer;
+    ASSERT_TRUE(sendOnLoop(driver, plugin, 65, 38, 1, 0, U'a', [&](bool handled) {
+      std::lock_guard lock(mu);
+      answer = handled;
+    }));
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard lock(mu);
+      return answer.has_value();
+    }));
+    EXPECT_EQ(*answer, c.handled);
+    driver.Stop();
+    ExpectNoViolations(driver);
   }
 }
 

@@ -1,0 +1,177 @@
+#include "src/keyboard/key_path.h"
+
+#include <GLFW/glfw3.h>
+#include <glib.h>
+
+#include <utility>
+
+#include "internal/logline/log_line.h"
+
+namespace ferrowind {
+namespace {
+
+// What a bound's timeout needs to find its key; freed with the timeout's source.
+struct boundTicket {
+  std::function<void()> passed;
+};
+
+gboolean onBound(gpointer ticket) {
+  static_cast<boundTicket*>(ticket)->passed();
+  return G_SOURCE_REMOVE;
+}
+
+void freeTicket(gpointer ticket) { delete static_cast<boundTicket*>(ticket); }
+
+}  // namespace
+
+keyPath::keyPath(textinputPlugin& textinput, keyboardStatePlugin& keyboard,
+                 keyeventPlugin& keyevents, engineLookup engineOf)
+    : textinput(textinput), keyboard(keyboard), keyevents(keyevents), engineOf(std::move(engineOf)) {}
+
+keyPath::~keyPath() {
+  for (pendingKey& key : keys) {
+    if (key.bound != 0) g_source_remove(key.bound);
+  }
+}
+
+void keyPath::onKey(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+  const bool press = action == GLFW_PRESS || action == GLFW_REPEAT;
+  charactersOwner = owner::none;
+
+  // (a) The input method. What it consumes goes no further: a current framework would act
+  // on it too (Backspace in a preedit would also delete in the field).
+  if (textinput.inputMethodKey(window, key, scancode, action, modifiers)) {
+    if (press) charactersOwner = owner::dropped;
+    return;
+  }
+
+  // (b) Key data, then the raw key event; each answer comes later, as an engine task. The
+  // key the host's own shortcuts would see is read first: a held key keeps the meaning it
+  // went down with, which the key data step records.
+  pendingKey& k = keys.emplace_back();
+  k.id = nextId++;
+  k.window = window;
+  k.editingKey = keyboard.shortcutKey(key, scancode, action, modifiers);
+  k.scancode = scancode;
+  k.action = action;
+  k.modifiers = modifiers;
+  const uint64_t id = k.id;
+  int awaited = 0;
+  const keyboardStatePlugin::keyDataSent data =
+      keyboard.sendKeyData(engineOf(window), scancode, action, modifiers, answerFor(id));
+  if (data.answerAwaited) ++awaited;
+  if (keyevents.sendKeyEvent(window, key, scancode, action, modifiers, data.character,
+                             answerFor(id))) {
+    ++awaited;
+  }
+  if (press) {
+    charactersOwner = owner::waiting;
+    ownerId = id;
+  }
+
+  // (c) runs in `settle`, once the answers have come or the bound has passed. The key is
+  // looked up again: nothing answers during the sends today, but an answer that did would
+  // find its key.
+  pendingKey* sentKey = find(id);
+  if (sentKey == nullptr) return;
+  sentKey->sent = true;
+  sentKey->answersAwaited = awaited;
+  if (sentKey->answersCame >= awaited) {
+    decide(*sentKey);
+    settle();
+    return;
+  }
+  auto* ticket = new boundTicket{[this, id] { boundPassed(id); }};
+  sentKey->bound = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(answerBound.count()),
+                                      onBound, ticket, freeTicket);
+}
+
+void keyPath::onCharacter(GLFWwindow* window, char32_t codePoint) {
+  switch (charactersOwner) {
+    case owner::dropped:
+    case owner::handled:
+      return;
+    case owner::waiting:
+      if (pendingKey* k = find(ownerId)) {
+        k->characters.push_back(codePoint);
+        return;
+      }
+      break;  // settled meanwhile: as below
+    case owner::leftAlone:
+    case owner::none:
+      break;
+  }
+  // A character of no key press, or of one already left alone: in turn after every key
+  // pressed before it.
+  pendingKey& k = keys.emplace_back();
+  k.id = nextId++;
+  k.keyless = true;
+  k.window = window;
+  k.characters.push_back(codePoint);
+  k.decided = true;
+  settle();
+}
+
+void keyPath::endOfEvents() { charactersOwner = owner::none; }
+
+std::function<void(bool)> keyPath::answerFor(uint64_t id) {
+  return [this, id](bool handled) { answered(id, handled); };
+}
+
+void keyPath::answered(uint64_t id, bool handled) {
+  pendingKey* k = find(id);
+  // A key already settled or decided at its bound: the answer comes too late to count.
+  if (k == nullptr || k->decided) return;
+  k->handled = k->handled || handled;
+  ++k->answersCame;
+  if (!k->sent || k->answersCame < k->answersAwaited) return;
+  decide(*k);
+  settle();
+}
+
+void keyPath::boundPassed(uint64_t id) {
+  pendingKey* k = find(id);
+  if (k == nullptr || k->decided) return;
+  k->bound = 0;  // its source ends with this call
+  if (!boundLogged) {
+    boundLogged = true;
+    internal::logLine("ferrowind: no answer to a key event within 1 s: handled as not handled");
+  }
+  decide(*k);
+  settle();
+}
+
+void keyPath::decide(pendingKey& key) {
+  key.decided = true;
+  if (key.bound != 0) {
+    g_source_remove(key.bound);
+    key.bound = 0;
+  }
+}
+
+void keyPath::settle() {
+  while (!keys.empty() && keys.front().decided) {
+    const pendingKey k = std::move(keys.front());
+    keys.pop_front();
+    if (charactersOwner == owner::waiting && ownerId == k.id) {
+      charactersOwner = k.handled ? owner::handled : owner::leftAlone;
+    }
+    if (k.handled) continue;
+    if (k.keyless) {
+      for (char32_t c : k.characters) textinput.glfwCharCallback(k.window, c);
+      continue;
+    }
+    // (c) The host's own handling of a key the application left alone.
+    textinput.glfwKeyCallback(k.window, k.editingKey, k.scancode, k.action, k.modifiers);
+    if (!k.characters.empty()) textinput.keyCharacters(k.characters, k.modifiers);
+  }
+}
+
+keyPath::pendingKey* keyPath::find(uint64_t id) {
+  for (pendingKey& k : keys) {
+    if (k.id == id) return &k;
+  }
+  return nullptr;
+}
+
+}  // namespace ferrowind
