@@ -69,6 +69,9 @@ class EngineDriver {
   EngineDriver& operator=(const EngineDriver&) = delete;
 
   ferrowind::messenger& Messenger() { return *messenger_; }
+  // The engine record, for host code that calls the engine itself (key data). Its calls
+  // belong on the loop thread.
+  embedder::FlutterEngine& Engine() { return *engine; }
 
   // Starts the loop thread, which starts the engine. Returns the engine's result.
   embedder::Result Start() {
