@@ -3,7 +3,8 @@
 // configuration and sets its text and selection; the host edits its own copy of them from
 // typed characters and editing keys (src/textinput/textinput_model.h) and sends every change back with
 // "TextInputClient.updateEditingState", Enter as "TextInputClient.performAction". Escape asks
-// the application to go back one route on "flutter/navigation".
+// the application to go back one route on "flutter/navigation". Keys and their characters
+// reach it only when the application has left them unhandled (src/keyboard/key_path.h).
 //
 // Incoming: "TextInput.setClient", "TextInput.clearClient" and "TextInput.setEditingState"
 // are synchronous handlers; "TextInput.show" and "TextInput.hide" are asynchronous and only
