@@ -49,15 +49,21 @@ TEST(KeyEvents, EveryEventIsSentInWireForm) {
   ASSERT_EQ(driver.Start(), 0);
 
   // A held A with shift: press, two repeats, release (which types nothing, whatever it is
-  // given); a key GLFW does not know; Escape.
-  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 1, 1, U'A'));
-  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 2, 1, U'A'));
-  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 2, 1, U'A'));
-  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 0, 1, U'A'));
-  EXPECT_TRUE(sendOnLoop(driver, plugin, -1, 135, 1, 0x30, U'\u00e9'));
-  EXPECT_TRUE(sendOnLoop(driver, plugin, 256, 9, 1, 0, 0));
+  // given); a key GLFW does not know; Escape. Each is answered on the loop thread.
+  int answers = 0;
+  const auto count = [&](bool) { ++answers; };
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 1, 1, U'A', count));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 2, 1, U'A', count));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 2, 1, U'A', count));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 65, 38, 0, 1, U'A', count));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, -1, 135, 1, 0x30, U'\u00e9', count));
+  EXPECT_TRUE(sendOnLoop(driver, plugin, 256, 9, 1, 0, 0, count));
   EXPECT_FALSE(sendOnLoop(driver, plugin, 65, 38, 7, 0, 0));  // no such action: logged, not sent
-  ASSERT_TRUE(WaitUntil([&] { return keyEvents(driver).size() >= 6; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    int n = 0;
+    driver.Messenger().engineTasker().Do([&] { n = answers; });
+    return n == 6;
+  }));
 
   const std::string down =
       R"({"toolkit":"glfw","keyCode":65,"type":"keydown","scanCode":38,"modifiers":1,"unicodeScalarValues":65,"keymap":"linux"})";

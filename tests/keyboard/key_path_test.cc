@@ -93,8 +93,6 @@ class KeyPath : public testing::Test {
     textinput.commandModifier = linuxCommandModifier;
     textinput.model.clientID = 1;
   }
-  void TearDown() override { textinput.useInputMethod(nullptr, {}); }
-
   // One GLFW event-processing call: a key event, then the characters GLFW reports for it.
   void key(keyCodes k, int action, std::u32string characters = U"", int modifiers = 0) {
     path.onKey(nullptr, k.key, k.scancode, action, modifiers);
@@ -216,6 +214,7 @@ TEST_F(KeyPath, AKeyTheInputMethodConsumesGoesNoFurther) {
   EXPECT_EQ(sentOn("flutter/keyevent"), 0u);
   EXPECT_EQ(text(), "x");
   EXPECT_EQ(path.waiting(), 0u);
+  textinput.useInputMethod(nullptr, {});
 }
 
 // Iterates GLib's default context, where the bounds are timeouts, until no key waits.
