@@ -69,21 +69,18 @@ void keyPath::onKey(GLFWwindow* window, int key, int scancode, int action, int m
     ownerId = id;
   }
 
-  // (c) runs in `settle`, once the answers have come or the bound has passed. The key is
-  // looked up again: nothing answers during the sends today, but an answer that did would
-  // find its key.
-  pendingKey* sentKey = find(id);
-  if (sentKey == nullptr) return;
-  sentKey->sent = true;
-  sentKey->answersAwaited = awaited;
-  if (sentKey->answersCame >= awaited) {
-    decide(*sentKey);
+  // (c) runs in `settle`, once the answers have come or the bound has passed. (An answer
+  // given during the sends would only be counted: the key is decided here, once sent.)
+  k.sent = true;
+  k.answersAwaited = awaited;
+  if (k.answersCame >= awaited) {
+    decide(k);
     settle();
     return;
   }
   auto* ticket = new boundTicket{[this, id] { boundPassed(id); }};
-  sentKey->bound = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(answerBound.count()),
-                                      onBound, ticket, freeTicket);
+  k.bound = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(answerBound.count()),
+                               onBound, ticket, freeTicket);
 }
 
 void keyPath::onCharacter(GLFWwindow* window, char32_t codePoint) {
