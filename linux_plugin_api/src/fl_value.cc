@@ -1,5 +1,7 @@
 #include "flutter_linux/fl_value.h"
 
+#include "fl_value_private.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -42,10 +44,14 @@ FlValue* new_value(FlValueType type) {
   return value;
 }
 
-FlValue* new_typed_list(FlValueType type, gconstpointer data, size_t length, size_t element) {
+size_t element_size(FlValueType type);
+
+FlValue* new_typed_list(FlValueType type, gconstpointer data, size_t length) {
+  const size_t element = element_size(type);
   FlValue* value = new_value(type);
-  // g_memdup2 of zero bytes gives NULL; an empty list still hands out a valid pointer.
-  value->typed_list.data = length == 0 ? g_malloc0(element) : g_memdup2(data, length * element);
+  // An empty list still hands out a valid pointer.
+  value->typed_list.data = g_malloc(length == 0 ? element : length * element);
+  if (length > 0) memcpy(value->typed_list.data, data, length * element);
   value->typed_list.length = length;
   return value;
 }
@@ -92,29 +98,13 @@ gssize map_find(FlValue* map, FlValue* key) {
   return -1;
 }
 
-// Dart's double.toString(): shortest digits that read back exactly, a ".0" on whole
-// numbers, exponent form below 1e-6 and from 1e21 up.
-void append_double(std::string& out, double d) {
-  if (std::isnan(d)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(d)) {
-    out += d < 0 ? "-Infinity" : "Infinity";
-    return;
-  }
-  std::string text = ferrowind::plugin::FormatJsonNumber(d);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  out += text;
-}
-
 template <typename T>
 void append_numbers(std::string& out, const T* data, size_t length) {
   out += '[';
   for (size_t i = 0; i < length; i++) {
     if (i > 0) out += ", ";
     if constexpr (std::is_floating_point_v<T>) {
-      append_double(out, data[i]);
+      fl_value_append_double(out, data[i]);
     } else {
       out += std::to_string(data[i]);
     }
@@ -134,7 +124,7 @@ void append_text(std::string& out, FlValue* value) {
       out += std::to_string(value->int_value);
       return;
     case FL_VALUE_TYPE_FLOAT:
-      append_double(out, value->float_value);
+      fl_value_append_double(out, value->float_value);
       return;
     case FL_VALUE_TYPE_STRING:
       out += value->string_value;
@@ -185,6 +175,31 @@ void append_text(std::string& out, FlValue* value) {
 
 }  // namespace
 
+void fl_value_append_double(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-Infinity" : "Infinity";
+    return;
+  }
+  // The host's JSON number form differs from Dart's only on whole numbers.
+  std::string text = ferrowind::plugin::FormatJsonNumber(value);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  out += text;
+}
+
+FlValue* fl_value_new_typed_list_from_data(FlValueType type, gconstpointer data, size_t length) {
+  g_return_val_if_fail(is_typed_list(type), nullptr);
+  return new_typed_list(type, data, length);
+}
+
+void fl_value_map_append_take(FlValue* map, FlValue* key, FlValue* value) {
+  g_ptr_array_add(map->map.keys, key);
+  g_ptr_array_add(map->map.values, value);
+}
+
 FlValue* fl_value_new_null(void) { return new_value(FL_VALUE_TYPE_NULL); }
 
 FlValue* fl_value_new_bool(bool value) {
@@ -223,34 +238,34 @@ FlValue* fl_value_new_string_sized(const gchar* value, size_t value_length) {
 
 FlValue* fl_value_new_uint8_list(const uint8_t* value, size_t value_length) {
   g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
-  return new_typed_list(FL_VALUE_TYPE_UINT8_LIST, value, value_length, sizeof(uint8_t));
+  return new_typed_list(FL_VALUE_TYPE_UINT8_LIST, value, value_length);
 }
 
 FlValue* fl_value_new_uint8_list_from_bytes(GBytes* value) {
   g_return_val_if_fail(value != nullptr, nullptr);
   gsize length = 0;
   const uint8_t* data = static_cast<const uint8_t*>(g_bytes_get_data(value, &length));
-  return new_typed_list(FL_VALUE_TYPE_UINT8_LIST, data, length, sizeof(uint8_t));
+  return new_typed_list(FL_VALUE_TYPE_UINT8_LIST, data, length);
 }
 
 FlValue* fl_value_new_int32_list(const int32_t* value, size_t value_length) {
   g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
-  return new_typed_list(FL_VALUE_TYPE_INT32_LIST, value, value_length, sizeof(int32_t));
+  return new_typed_list(FL_VALUE_TYPE_INT32_LIST, value, value_length);
 }
 
 FlValue* fl_value_new_int64_list(const int64_t* value, size_t value_length) {
   g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
-  return new_typed_list(FL_VALUE_TYPE_INT64_LIST, value, value_length, sizeof(int64_t));
+  return new_typed_list(FL_VALUE_TYPE_INT64_LIST, value, value_length);
 }
 
 FlValue* fl_value_new_float32_list(const float* value, size_t value_length) {
   g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
-  return new_typed_list(FL_VALUE_TYPE_FLOAT32_LIST, value, value_length, sizeof(float));
+  return new_typed_list(FL_VALUE_TYPE_FLOAT32_LIST, value, value_length);
 }
 
 FlValue* fl_value_new_float_list(const double* value, size_t value_length) {
   g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
-  return new_typed_list(FL_VALUE_TYPE_FLOAT_LIST, value, value_length, sizeof(double));
+  return new_typed_list(FL_VALUE_TYPE_FLOAT_LIST, value, value_length);
 }
 
 FlValue* fl_value_new_list(void) {
