@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fl_value_private.h"
+#include "internal/utf8/utf8.h"
 #include "plugin/json_text.h"
 #include "plugin/standard_message_codec.h"
 
@@ -40,7 +41,7 @@ bool append_number(std::string& out, double value, GError** error) {
 }
 
 bool append_string(std::string& out, const gchar* text, GError** error) {
-  if (!g_utf8_validate(text, -1, nullptr)) {
+  if (!ferrowind::internal::IsValidUtf8(std::string_view(text))) {
     g_set_error(error, FL_JSON_MESSAGE_CODEC_ERROR, FL_JSON_MESSAGE_CODEC_ERROR_INVALID_UTF8,
                 "string is not valid UTF-8");
     return false;
@@ -188,7 +189,7 @@ FlValue* to_value(const JsonDocument& doc, int depth, GError** error) {
 }
 
 FlValue* decode_text(const gchar* text, size_t length, GError** error) {
-  if (!g_utf8_validate_len(text, length, nullptr)) {
+  if (!ferrowind::internal::IsValidUtf8(std::string_view(text, length))) {
     g_set_error(error, FL_JSON_MESSAGE_CODEC_ERROR, FL_JSON_MESSAGE_CODEC_ERROR_INVALID_UTF8,
                 "message is not valid UTF-8");
     return nullptr;

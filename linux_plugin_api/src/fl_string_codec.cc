@@ -1,6 +1,9 @@
 #include "flutter_linux/fl_string_codec.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "internal/utf8/utf8.h"
 
 struct _FlStringCodec {
   FlMessageCodec parent_instance;
@@ -22,9 +25,16 @@ static FlValue* fl_string_codec_decode_message(FlMessageCodec*, GBytes* message,
                                                GError** error) {
   gsize length = 0;
   const gchar* data = static_cast<const gchar*>(g_bytes_get_data(message, &length));
-  if (!g_utf8_validate_len(data, length, nullptr)) {
+  std::string_view text(data != nullptr ? data : "", length);
+  if (!ferrowind::internal::IsValidUtf8(text)) {
     g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
                 "the message is not valid UTF-8");
+    return nullptr;
+  }
+  // A STRING is read back as a C string; a NUL inside would silently cut it short.
+  if (text.find('\0') != text.npos) {
+    g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
+                "the message holds a NUL character, which a string value cannot carry");
     return nullptr;
   }
   return fl_value_new_string_sized(data, length);
