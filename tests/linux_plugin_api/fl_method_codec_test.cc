@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,20 +9,13 @@
 namespace ferrowind::linux_plugin_api {
 namespace {
 
+using testing::FloatHex;
 using testing::Hex;
 using testing::HexBytes;
 using testing::HexOf;
+using testing::TextBytes;
 using testing::TextOf;
 using testing::ToHex;
-
-std::string FloatHex(double d) {
-  auto bits = std::bit_cast<uint64_t>(d);
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-  return ToHex(bytes);
-}
-
-GBytes* TextBytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
 
 // Channels reach every method codec through its class slots; so do these tests.
 struct Slots {
