@@ -16,14 +16,18 @@ const gchar* utilToolkitVersion() { return "1.0"; }
 
 }  // namespace
 
-internal::Expected<void> exposeOnBus(AtkObject* root) {
-  exposedRoot = root;
-  if (bridgeRunning) return {};
+void installUtility() {
   // The class is kept referenced for the process: the bridge asks it for the root later.
   auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
   util->get_root = utilGetRoot;
   util->get_toolkit_name = utilToolkitName;
   util->get_toolkit_version = utilToolkitVersion;
+}
+
+internal::Expected<void> exposeOnBus(AtkObject* root) {
+  exposedRoot = root;
+  if (bridgeRunning) return {};
+  installUtility();
   if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
     return internal::Fail("the accessibility bridge could not reach the accessibility bus");
   }
