@@ -19,6 +19,11 @@ constexpr const char* kControlChannel = "dev.flutter/channel-buffers";
 
 // One installed handler. The last reference to it runs the plugin's destroy_notify.
 struct handlerRecord {
+  handlerRecord(FlBinaryMessengerMessageHandler handler, gpointer user_data,
+                GDestroyNotify destroy_notify)
+      : handler(handler), user_data(user_data), destroy_notify(destroy_notify) {}
+  handlerRecord(const handlerRecord&) = delete;
+  handlerRecord& operator=(const handlerRecord&) = delete;
   FlBinaryMessengerMessageHandler handler;
   gpointer user_data;
   GDestroyNotify destroy_notify;
@@ -120,7 +125,7 @@ static void set_message_handler_on_channel(FlBinaryMessenger* messenger,
   FlHostMessenger* self = FL_HOST_MESSENGER(messenger);
   std::shared_ptr<handlerRecord> record;
   if (handler != nullptr) {
-    record = std::make_shared<handlerRecord>(handlerRecord{handler, user_data, destroy_notify});
+    record = std::make_shared<handlerRecord>(handler, user_data, destroy_notify);
   } else if (destroy_notify != nullptr) {
     destroy_notify(user_data);
   }
