@@ -113,12 +113,16 @@ class NativePluginsTest(unittest.TestCase):
             ["reply ferrowind_test/echo hex:" + ("00" + std("yes").hex())] + sends + [
                 "await",
                 "texture 1 5 7",
-                # 20-22: the frame was asked of the plugin; then the texture goes away
+                # 20-21: the frame was asked of the plugin; then the texture goes away
                 call("pixel_texture/control", "stats"),
                 call("pixel_texture/control", "remove"),
                 "await",
                 "texture 1 5 7",
-                # 22-23: a fresh channel object of the name removes the handler
+                # 22: an OpenGL texture of the plugin's own
+                call("pixel_texture/control", "createGL"),
+                "await",
+                "texture 2 5 7",
+                # 23-24: a fresh channel object of the name removes the handler
                 call("ferrowind_test/echo", "unregister"),
                 "await",
                 call("ferrowind_test/echo", "echo", "gone"),
@@ -126,7 +130,7 @@ class NativePluginsTest(unittest.TestCase):
             ]) + "\n"
         bundle = bundle_with_plugins(self)
         with host_of(bundle, scenario) as host:
-            done = lambda r: r["seq"] == 23
+            done = lambda r: r["seq"] == 24
             host.wait_event("reply", done, timeout=60)
             got = {r["seq"]: r for r in host.events("reply")}
             value = lambda n: reply_value(got[n])
@@ -168,7 +172,12 @@ class NativePluginsTest(unittest.TestCase):
 
             self.assertEqual(value(17), ("ok", 1))
             frames = host.events("texture")
-            self.assertEqual([(t["id"], t["result"]) for t in frames], [(1, True), (1, False)])
+            self.assertEqual([(t["id"], t["result"]) for t in frames],
+                             [(1, True), (1, False), (2, True)])
+            self.assertEqual((frames[0]["target"], frames[0]["format"]), (0x0DE1, 0x8058))
+            self.assertEqual(value(22), ("ok", 2))
+            self.assertEqual((frames[2]["target"], frames[2]["name"], frames[2]["format"]),
+                             (0x0DE1, 7, 0x8058))
             self.assertEqual(value(20), ("ok", [1, 5, 7]))
             self.assertEqual(value(21), ("ok", True))
             host.wait_output("ferrowind: no texture handler found for Texture ID: 1\n")
@@ -179,9 +188,9 @@ class NativePluginsTest(unittest.TestCase):
             transient = harness.xprop(dialog, "WM_TRANSIENT_FOR")
             self.assertEqual(int(transient.split("#")[-1].strip(), 16), host.window())
 
-            self.assertEqual(value(22), ("ok", None))
+            self.assertEqual(value(23), ("ok", None))
             host.wait_output("echo_channel: plugin released\n")
-            self.assertEqual(value(23), ("empty",))
+            self.assertEqual(value(24), ("empty",))
             host.wait_output("ferrowind: no handler found for channel ferrowind_test/echo\n")
 
             host.close()

@@ -3,6 +3,8 @@
 //              its id
 //   stats   -> [frames copied, last width asked for, last height asked for]
 //   remove  -> unregisters it; answers whether that succeeded
+//   createGL -> registers an OpenGL texture that names texture 7 of GL_TEXTURE_2D, 4 x 4,
+//              and answers its id
 #include "include/pixel_texture/pixel_texture_plugin.h"
 
 #include <string.h>
@@ -46,15 +48,43 @@ static void checker_texture_init(CheckerTexture* self) {
   }
 }
 
+// Names a texture it never made: the host hands the name to the engine as it is.
+typedef struct {
+  FlTextureGL parent_instance;
+} NamedTexture;
+
+typedef struct {
+  FlTextureGLClass parent_class;
+} NamedTextureClass;
+
+G_DEFINE_TYPE(NamedTexture, named_texture, fl_texture_gl_get_type())
+
+static gboolean named_texture_populate(FlTextureGL* texture, uint32_t* target, uint32_t* name,
+                                       uint32_t* width, uint32_t* height, GError** error) {
+  *target = 0x0DE1;  // GL_TEXTURE_2D
+  *name = 7;
+  *width = 4;
+  *height = 4;
+  return TRUE;
+}
+
+static void named_texture_class_init(NamedTextureClass* klass) {
+  FL_TEXTURE_GL_CLASS(klass)->populate = named_texture_populate;
+}
+
+static void named_texture_init(NamedTexture* self) {}
+
 typedef struct {
   FlTextureRegistrar* textures;  // lent by the registrar, which the plugin keeps
   FlPluginRegistrar* registrar;
   CheckerTexture* texture;
+  FlTexture* gl_texture;
 } Plugin;
 
 static void plugin_free(gpointer data) {
   Plugin* plugin = data;
   g_clear_object(&plugin->texture);
+  g_clear_object(&plugin->gl_texture);
   g_clear_object(&plugin->registrar);
   g_free(plugin);
 }
@@ -73,6 +103,13 @@ static void method_call_cb(FlMethodChannel* channel, FlMethodCall* method_call,
       return;
     }
     result = fl_value_new_int(fl_texture_get_id(texture));
+  } else if (strcmp(method, "createGL") == 0 && plugin->gl_texture == NULL) {
+    plugin->gl_texture = FL_TEXTURE(g_object_new(named_texture_get_type(), NULL));
+    if (!fl_texture_registrar_register_texture(plugin->textures, plugin->gl_texture)) {
+      fl_method_call_respond_error(method_call, "texture", "registration failed", NULL, NULL);
+      return;
+    }
+    result = fl_value_new_int(fl_texture_get_id(plugin->gl_texture));
   } else if (strcmp(method, "stats") == 0 && plugin->texture != NULL) {
     result = fl_value_new_list();
     fl_value_append_take(result, fl_value_new_int(plugin->texture->copies));
