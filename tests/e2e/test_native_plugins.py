@@ -80,6 +80,7 @@ def messages(host, channel):
 class NativePluginsTest(unittest.TestCase):
     def test_plugins_answer_their_channels(self):
         lighten = "dev.flutter.pigeon.pigeon_codec.PaletteApi.lighten"
+        listener = "dev.flutter.pigeon.pigeon_codec.PaletteListener.lightened"
         request = std([swatch("teal", 1, ["a"])]).hex()
         sends = [
             # 1-5: a method channel, its errors, a late answer and a call never answered
@@ -110,7 +111,8 @@ class NativePluginsTest(unittest.TestCase):
             call("view_dialog/control", "open"),
         ]
         scenario = "\n".join(
-            ["reply ferrowind_test/echo hex:" + ("00" + std("yes").hex())] + sends + [
+            ["reply ferrowind_test/echo hex:" + ("00" + std("yes").hex()),
+             "reply %s hex:%s" % (listener, std(["thanks"]).hex())] + sends + [
                 "await",
                 "texture 1 5 7",
                 # 20-21: the frame was asked of the plugin; then the texture goes away
@@ -154,6 +156,10 @@ class NativePluginsTest(unittest.TestCase):
 
             self.assertEqual(got[9]["hex"],
                              std([swatch("teal", 2, ["a", "lightened"])]).hex())
+            told = messages(host, listener)
+            self.assertEqual([m["hex"] for m in told],
+                             [std([swatch("teal", 2, ["a", "lightened"])]).hex()])
+            host.wait_output("pigeon_codec: listener answered [thanks]\n")
             self.assertEqual(got[10]["hex"], std(["argument", "expected [Swatch]", None]).hex())
             self.assertEqual(got[11]["hex"],
                              "00" + std([Custom(129, 0), Custom(129, 1), Custom(129, 2)]).hex())
@@ -182,7 +188,8 @@ class NativePluginsTest(unittest.TestCase):
             self.assertEqual(value(21), ("ok", True))
             host.wait_output("ferrowind: no texture handler found for Texture ID: 1\n")
 
-            self.assertEqual(value(18), ("ok", [True, True, 0]))
+            # The host's accessibility utility, not GTK's, and NO_AT_BRIDGE as it was.
+            self.assertEqual(value(18), ("ok", [True, True, 0, True, "Ferrowind", True]))
             self.assertEqual(value(19), ("ok", None))
             dialog = host.window("view_dialog test dialog")
             transient = harness.xprop(dialog, "WM_TRANSIENT_FOR")

@@ -6,6 +6,9 @@
 // "dev.flutter.pigeon.pigeon_codec.PaletteApi.lighten" takes [Swatch] and answers
 // [Swatch] with the next lighter shade and the tag "lightened" appended; a request that is
 // not a one-element list of a Swatch answers [code, message, details].
+// Each lightened Swatch is also sent to the application's listener,
+// "dev.flutter.pigeon.pigeon_codec.PaletteListener.lightened", as [Swatch]; its answer is
+// printed.
 // The method channel "pigeon_codec/method", through the same codec: any call answers the
 // list of every Shade.
 #include "include/pigeon_codec/pigeon_codec_plugin.h"
@@ -153,6 +156,25 @@ static FlValue* error_reply(const gchar* code, const gchar* message) {
   return reply;
 }
 
+static void listener_answered(GObject* object, GAsyncResult* result, gpointer user_data) {
+  g_autoptr(GError) error = NULL;
+  g_autoptr(FlValue) answer =
+      fl_basic_message_channel_send_finish(FL_BASIC_MESSAGE_CHANNEL(object), result, &error);
+  g_autofree gchar* text = answer != NULL ? fl_value_to_string(answer) : NULL;
+  printf("pigeon_codec: listener answered %s\n", text != NULL ? text : error->message);
+  fflush(stdout);
+}
+
+static void tell_listener(FlBasicMessageChannel* channel, FlValue* swatch) {
+  g_autoptr(FlValue) message = fl_value_new_list();
+  fl_value_append(message, swatch);
+  g_autoptr(PaletteMessageCodec) codec = palette_message_codec_new();
+  g_autoptr(FlBasicMessageChannel) listener = fl_basic_message_channel_new(
+      (FlBinaryMessenger*)g_object_get_data(G_OBJECT(channel), "messenger"),
+      "dev.flutter.pigeon.pigeon_codec.PaletteListener.lightened", FL_MESSAGE_CODEC(codec));
+  fl_basic_message_channel_send(listener, message, NULL, listener_answered, NULL);
+}
+
 static void lighten_cb(FlBasicMessageChannel* channel, FlValue* message,
                        FlBasicMessageChannelResponseHandle* response_handle, gpointer user_data) {
   g_autoptr(FlValue) reply = NULL;
@@ -175,6 +197,7 @@ static void lighten_cb(FlBasicMessageChannel* channel, FlValue* message,
     g_autoptr(PaletteSwatch) result = palette_swatch_new(swatch->name, lighter, tags);
     reply = fl_value_new_list();
     fl_value_append_take(reply, fl_value_new_custom_object(130, G_OBJECT(result)));
+    tell_listener(channel, fl_value_get_list_value(reply, 0));
   }
   g_autoptr(GError) error = NULL;
   if (!fl_basic_message_channel_respond(channel, response_handle, reply, &error)) {
@@ -197,6 +220,7 @@ void pigeon_codec_plugin_register_with_registrar(FlPluginRegistrar* registrar) {
   g_autoptr(PaletteMessageCodec) codec = palette_message_codec_new();
   g_autoptr(FlBasicMessageChannel) lighten = fl_basic_message_channel_new(
       messenger, "dev.flutter.pigeon.pigeon_codec.PaletteApi.lighten", FL_MESSAGE_CODEC(codec));
+  g_object_set_data(G_OBJECT(lighten), "messenger", messenger);
   fl_basic_message_channel_set_message_handler(lighten, lighten_cb, NULL, NULL);
 
   g_autoptr(FlStandardMethodCodec) method_codec =

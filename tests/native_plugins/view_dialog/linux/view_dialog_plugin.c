@@ -1,6 +1,8 @@
 // A plugin that works with its view, as plugins that open dialogs do.
 // "view_dialog/control" (standard method codec):
-//   describe -> [the view is a GtkWidget, its toplevel is a GtkWindow, the view's id]
+//   describe -> [the view is a GtkWidget, its toplevel is a GtkWindow, the view's id,
+//                the view's engine has the registrar's messenger, the accessibility
+//                toolkit's name, NO_AT_BRIDGE is unset]
 //   open     -> shows a dialog titled "view_dialog test dialog", transient for the view's
 //               toplevel; answers null
 //   close    -> destroys it; answers null
@@ -36,6 +38,13 @@ static void method_call_cb(FlMethodChannel* channel, FlMethodCall* method_call,
     fl_value_append_take(result, fl_value_new_bool(view != NULL && GTK_IS_WIDGET(view)));
     fl_value_append_take(result, fl_value_new_bool(toplevel_of(plugin) != NULL));
     fl_value_append_take(result, fl_value_new_int(view != NULL ? fl_view_get_id(view) : -2));
+    FlEngine* engine = view != NULL ? fl_view_get_engine(view) : NULL;
+    fl_value_append_take(result,
+                         fl_value_new_bool(engine != NULL &&
+                                           fl_engine_get_binary_messenger(engine) ==
+                                               fl_plugin_registrar_get_messenger(plugin->registrar)));
+    fl_value_append_take(result, fl_value_new_string(atk_get_toolkit_name()));
+    fl_value_append_take(result, fl_value_new_bool(g_getenv("NO_AT_BRIDGE") == NULL));
     fl_method_call_respond_success(method_call, result, NULL);
   } else if (strcmp(method, "open") == 0 && plugin->dialog == NULL) {
     plugin->dialog = gtk_message_dialog_new(toplevel_of(plugin), GTK_DIALOG_DESTROY_WITH_PARENT,
