@@ -1,5 +1,6 @@
 #include "flutter_linux/fl_json_method_codec.h"
 
+#include "fl_method_codec_private.h"
 #include "flutter_linux/fl_json_message_codec.h"
 
 struct _FlJsonMethodCodec {
@@ -86,24 +87,9 @@ FlMethodResponse* decode_response(FlMethodCodec* codec, GBytes* message, GError*
                 "an answer must hold 1 or 3 elements, not %zu", length);
     return nullptr;
   }
-  FlValue* code = fl_value_get_list_value(envelope, 0);
-  FlValue* text = fl_value_get_list_value(envelope, 1);
-  FlValue* details = fl_value_get_list_value(envelope, 2);
-  if (fl_value_get_type(code) != FL_VALUE_TYPE_STRING) {
-    g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
-                "the error code is not a string");
-    return nullptr;
-  }
-  FlValueType text_type = fl_value_get_type(text);
-  if (text_type != FL_VALUE_TYPE_STRING && text_type != FL_VALUE_TYPE_NULL) {
-    g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
-                "the error message is neither a string nor null");
-    return nullptr;
-  }
-  return FL_METHOD_RESPONSE(fl_method_error_response_new(
-      fl_value_get_string(code),
-      text_type == FL_VALUE_TYPE_STRING ? fl_value_get_string(text) : nullptr,
-      fl_value_get_type(details) == FL_VALUE_TYPE_NULL ? nullptr : details));
+  return fl_method_codec_error_response_from_values(fl_value_get_list_value(envelope, 0),
+                                                    fl_value_get_list_value(envelope, 1),
+                                                    fl_value_get_list_value(envelope, 2), error);
 }
 
 }  // namespace

@@ -97,3 +97,22 @@ GBytes* fl_method_codec_encode_response(FlMethodCodec* codec, FlMethodResponse* 
               "%s is no response this library knows", G_OBJECT_TYPE_NAME(response));
   return nullptr;
 }
+
+FlMethodResponse* fl_method_codec_error_response_from_values(FlValue* code, FlValue* message,
+                                                             FlValue* details, GError** error) {
+  if (fl_value_get_type(code) != FL_VALUE_TYPE_STRING) {
+    g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
+                "the error code is not a string");
+    return nullptr;
+  }
+  FlValueType message_type = fl_value_get_type(message);
+  if (message_type != FL_VALUE_TYPE_STRING && message_type != FL_VALUE_TYPE_NULL) {
+    g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
+                "the error message is neither a string nor null");
+    return nullptr;
+  }
+  return FL_METHOD_RESPONSE(fl_method_error_response_new(
+      fl_value_get_string(code),
+      message_type == FL_VALUE_TYPE_STRING ? fl_value_get_string(message) : nullptr,
+      fl_value_get_type(details) == FL_VALUE_TYPE_NULL ? nullptr : details));
+}

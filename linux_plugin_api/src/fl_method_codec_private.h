@@ -25,3 +25,9 @@ FlMethodResponse* fl_method_codec_decode_response(FlMethodCodec* codec, GBytes* 
 // implemented.
 GBytes* fl_method_codec_encode_response(FlMethodCodec* codec, FlMethodResponse* response,
                                         GError** error);
+
+// The error response of an error answer's three values: `code` must be a STRING, `message`
+// a STRING or null; null `details` means none. NULL and FL_MESSAGE_CODEC_ERROR_FAILED
+// otherwise.
+FlMethodResponse* fl_method_codec_error_response_from_values(FlValue* code, FlValue* message,
+                                                             FlValue* details, GError** error);

@@ -1,5 +1,7 @@
 #include "flutter_linux/fl_standard_method_codec.h"
 
+#include "fl_method_codec_private.h"
+
 namespace {
 
 // First byte of an answer.
@@ -92,26 +94,12 @@ FlMethodResponse* decode_error_response(FlStandardMessageCodec* values, GBytes* 
                                         size_t* offset, GError** error) {
   g_autoptr(FlValue) code = fl_standard_message_codec_read_value(values, message, offset, error);
   if (code == nullptr) return nullptr;
-  if (fl_value_get_type(code) != FL_VALUE_TYPE_STRING) {
-    g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
-                "the error code is not a string");
-    return nullptr;
-  }
   g_autoptr(FlValue) text = fl_standard_message_codec_read_value(values, message, offset, error);
   if (text == nullptr) return nullptr;
-  FlValueType text_type = fl_value_get_type(text);
-  if (text_type != FL_VALUE_TYPE_STRING && text_type != FL_VALUE_TYPE_NULL) {
-    g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED,
-                "the error message is neither a string nor null");
-    return nullptr;
-  }
   g_autoptr(FlValue) details =
       fl_standard_message_codec_read_value(values, message, offset, error);
   if (details == nullptr || !check_consumed(message, *offset, error)) return nullptr;
-  return FL_METHOD_RESPONSE(fl_method_error_response_new(
-      fl_value_get_string(code),
-      text_type == FL_VALUE_TYPE_STRING ? fl_value_get_string(text) : nullptr,
-      fl_value_get_type(details) == FL_VALUE_TYPE_NULL ? nullptr : details));
+  return fl_method_codec_error_response_from_values(code, text, details, error);
 }
 
 FlMethodResponse* decode_response(FlMethodCodec* codec, GBytes* message, GError** error) {

@@ -583,8 +583,8 @@ gconstpointer fl_value_get_custom_value(FlValue* value) {
 
 GObject* fl_value_get_custom_value_object(FlValue* value) {
   g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_CUSTOM, nullptr);
-  g_return_val_if_fail(G_IS_OBJECT(value->custom.value), nullptr);
-  return G_OBJECT(value->custom.value);
+  // Not checked as a GObject: that would read through a payload that may be any pointer.
+  return static_cast<GObject*>(const_cast<gpointer>(value->custom.value));
 }
 
 gchar* fl_value_to_string(FlValue* value) {

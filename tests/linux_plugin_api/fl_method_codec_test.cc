@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,20 +9,13 @@
 namespace ferrowind::linux_plugin_api {
 namespace {
 
+using testing::FloatHex;
 using testing::Hex;
 using testing::HexBytes;
 using testing::HexOf;
+using testing::TextBytes;
 using testing::TextOf;
 using testing::ToHex;
-
-std::string FloatHex(double d) {
-  auto bits = std::bit_cast<uint64_t>(d);
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-  return ToHex(bytes);
-}
-
-GBytes* TextBytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
 
 // Channels reach every method codec through its class slots; so do these tests.
 struct Slots {
@@ -255,8 +247,10 @@ TEST(FlStandardMethodCodec, DecodeErrors) {
                            {"00", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                            {"00 0f", codec_error, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE},
                            {"00 01 ff", codec_error, FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA},
-                           {"01 00", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
+                           {"01 00 00 00", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
+                           {"01 00", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                            {"01 07 01 63 01 00", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
+                           {"01 07 01 63 00 00 00", codec_error, FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA},
                            {"01 07 01 63 00", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                            {"01 07 05 61", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                        },

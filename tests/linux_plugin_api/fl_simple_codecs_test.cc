@@ -10,9 +10,8 @@
 namespace ferrowind::linux_plugin_api {
 namespace {
 
+using testing::TextBytes;
 using testing::TextOf;
-
-GBytes* TextBytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
 
 TEST(FlJsonMessageCodec, DecodesNumbersToTheirKinds) {
   struct Case {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,29 +12,16 @@
 namespace ferrowind::linux_plugin_api {
 namespace {
 
+using testing::FloatHex;
 using testing::Hex;
 using testing::HexBytes;
 using testing::HexOf;
+using testing::List;
 using testing::TextOf;
 using testing::ToHex;
 
-std::string FloatHex(double d) {
-  auto bits = std::bit_cast<uint64_t>(d);
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-  return ToHex(bytes);
-}
-
-FlValue* List(std::initializer_list<FlValue*> children) {
-  FlValue* list = fl_value_new_list();
-  for (FlValue* child : children) fl_value_append_take(list, child);
-  return list;
-}
-
 FlValue* Map(std::initializer_list<std::pair<const char*, FlValue*>> entries) {
-  FlValue* map = fl_value_new_map();
-  for (auto [key, value] : entries) fl_value_set_string_take(map, key, value);
-  return map;
+  return testing::StringMap(entries);
 }
 
 GBytes* Encode(FlMessageCodec* codec, FlValue* value, GError** error) {

@@ -2,8 +2,11 @@
 // guard that counts (and silences) the criticals a misused function prints.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/linux_plugin_api/fl_api.h"
@@ -17,6 +20,37 @@ using plugin::testing::ToHex;
 inline GBytes* HexBytes(const std::string& hex) {
   std::vector<uint8_t> bytes = Hex(hex);
   return g_bytes_new(bytes.data(), bytes.size());
+}
+
+inline GBytes* TextBytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
+
+// The little-endian bytes of a double in hex.
+inline std::string FloatHex(double d) {
+  auto bits = std::bit_cast<uint64_t>(d);
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  return ToHex(bytes);
+}
+
+// A LIST adopting `children`.
+inline FlValue* List(std::initializer_list<FlValue*> children) {
+  FlValue* list = fl_value_new_list();
+  for (FlValue* child : children) fl_value_append_take(list, child);
+  return list;
+}
+
+// A MAP adopting its keys and values.
+inline FlValue* Map(std::initializer_list<std::pair<FlValue*, FlValue*>> entries) {
+  FlValue* map = fl_value_new_map();
+  for (auto [key, value] : entries) fl_value_set_take(map, key, value);
+  return map;
+}
+
+// A MAP with STRING keys, adopting its values.
+inline FlValue* StringMap(std::initializer_list<std::pair<const char*, FlValue*>> entries) {
+  FlValue* map = fl_value_new_map();
+  for (auto [key, value] : entries) fl_value_set_string_take(map, key, value);
+  return map;
 }
 
 inline std::string HexOf(GBytes* bytes) {

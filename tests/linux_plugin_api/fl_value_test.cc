@@ -11,19 +11,9 @@ namespace ferrowind::linux_plugin_api {
 namespace {
 
 using testing::CriticalCounter;
+using testing::List;
+using testing::Map;
 using testing::TextOf;
-
-FlValue* Map(std::initializer_list<std::pair<FlValue*, FlValue*>> entries) {
-  FlValue* map = fl_value_new_map();
-  for (auto [key, value] : entries) fl_value_set_take(map, key, value);
-  return map;
-}
-
-FlValue* List(std::initializer_list<FlValue*> children) {
-  FlValue* list = fl_value_new_list();
-  for (FlValue* child : children) fl_value_append_take(list, child);
-  return list;
-}
 
 TEST(FlValue, PrintsEveryKindLikeDart) {
   const int32_t int32s[] = {1, -2};
