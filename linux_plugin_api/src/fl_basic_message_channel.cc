@@ -1,16 +1,14 @@
 #include <flutter_linux/fl_basic_message_channel.h>
 
-#include "linux_plugin_api/src/channel_handler.h"
+#include "linux_plugin_api/src/channel_core.h"
 #include "linux_plugin_api/src/channel_reply.h"
 
 struct _FlBasicMessageChannel {
   GObject parent_instance;
-  FlBinaryMessenger* messenger;
-  gchar* name;
+  channel_core core;
   FlMessageCodec* codec;
 
   FlBasicMessageChannelMessageHandler handler;
-  channel_handler handler_data;
 };
 
 struct _FlBasicMessageChannelResponseHandle {
@@ -40,10 +38,8 @@ static void fl_basic_message_channel_response_handle_init(FlBasicMessageChannelR
 static void fl_basic_message_channel_finalize(GObject* object) {
   FlBasicMessageChannel* self = FL_BASIC_MESSAGE_CHANNEL(object);
   // As for method channels: the messenger no longer holds a channel that ends.
-  channel_handler_release(&self->handler_data);
-  g_clear_object(&self->messenger);
+  channel_core_clear(&self->core);
   g_clear_object(&self->codec);
-  g_free(self->name);
   G_OBJECT_CLASS(fl_basic_message_channel_parent_class)->finalize(object);
 }
 
@@ -73,7 +69,7 @@ static void message_cb(FlBinaryMessenger* messenger,
   auto* handle = FL_BASIC_MESSAGE_CHANNEL_RESPONSE_HANDLE(
       g_object_new(fl_basic_message_channel_response_handle_get_type(), nullptr));
   handle->response_handle = FL_BINARY_MESSENGER_RESPONSE_HANDLE(g_object_ref(response_handle));
-  self->handler(self, value, handle, self->handler_data.user_data);
+  self->handler(self, value, handle, self->core.user_data);
   g_object_unref(handle);
 }
 
@@ -85,8 +81,7 @@ G_MODULE_EXPORT FlBasicMessageChannel* fl_basic_message_channel_new(FlBinaryMess
   g_return_val_if_fail(FL_IS_MESSAGE_CODEC(codec), nullptr);
   auto* self =
       FL_BASIC_MESSAGE_CHANNEL(g_object_new(fl_basic_message_channel_get_type(), nullptr));
-  self->messenger = FL_BINARY_MESSENGER(g_object_ref(messenger));
-  self->name = g_strdup(name);
+  channel_core_init(&self->core, messenger, name);
   self->codec = FL_MESSAGE_CODEC(g_object_ref(codec));
   return self;
 }
@@ -97,15 +92,11 @@ G_MODULE_EXPORT void fl_basic_message_channel_set_message_handler(
     gpointer user_data,
     GDestroyNotify destroy_notify) {
   g_return_if_fail(FL_IS_BASIC_MESSAGE_CHANNEL(self));
-  channel_handler_set(&self->handler_data, user_data, destroy_notify);
   self->handler = handler;
-  if (handler != nullptr) {
-    channel_handler_install(&self->handler_data, G_OBJECT(self), self->messenger, self->name,
-                            message_cb);
-  } else {
-    fl_binary_messenger_set_message_handler_on_channel(self->messenger, self->name, nullptr,
-                                                       nullptr, nullptr);
-  }
+  // Keyed by name in the messenger: a NULL handler also removes one that another channel
+  // object of this name installed.
+  channel_core_set(&self->core, G_OBJECT(self), handler != nullptr ? message_cb : nullptr,
+                   user_data, destroy_notify);
 }
 
 G_MODULE_EXPORT gboolean fl_basic_message_channel_respond(
@@ -118,7 +109,7 @@ G_MODULE_EXPORT gboolean fl_basic_message_channel_respond(
   g_return_val_if_fail(response_handle->response_handle != nullptr, FALSE);
   g_autoptr(GBytes) reply = fl_message_codec_encode_message(self->codec, message, error);
   if (reply == nullptr) return FALSE;
-  return fl_binary_messenger_send_response(self->messenger, response_handle->response_handle,
+  return fl_binary_messenger_send_response(self->core.messenger, response_handle->response_handle,
                                            reply, error);
 }
 
@@ -136,16 +127,16 @@ G_MODULE_EXPORT void fl_basic_message_channel_send(FlBasicMessageChannel* self,
     if (task != nullptr) {
       g_task_return_error(task, g_steal_pointer(&error));
     } else {
-      g_warning("cannot encode a message on channel %s: %s", self->name, error->message);
+      g_warning("cannot encode a message on channel %s: %s", self->core.name, error->message);
     }
     return;
   }
   if (task == nullptr) {
-    fl_binary_messenger_send_on_channel(self->messenger, self->name, bytes, cancellable,
+    fl_binary_messenger_send_on_channel(self->core.messenger, self->core.name, bytes, cancellable,
                                         nullptr, nullptr);
     return;
   }
-  channel_reply_send(self->messenger, self->name, bytes, cancellable, task);
+  channel_reply_send(self->core.messenger, self->core.name, bytes, cancellable, task);
 }
 
 G_MODULE_EXPORT FlValue* fl_basic_message_channel_send_finish(FlBasicMessageChannel* self,
@@ -153,7 +144,7 @@ G_MODULE_EXPORT FlValue* fl_basic_message_channel_send_finish(FlBasicMessageChan
                                                               GError** error) {
   g_return_val_if_fail(FL_IS_BASIC_MESSAGE_CHANNEL(self), nullptr);
   g_return_val_if_fail(g_task_is_valid(result, self), nullptr);
-  g_autoptr(GBytes) reply = channel_reply_finish(self->messenger, result, error);
+  g_autoptr(GBytes) reply = channel_reply_finish(self->core.messenger, result, error);
   if (reply == nullptr) return nullptr;
   // The application answers with nothing at all when it has no handler or its handler
   // returns null.

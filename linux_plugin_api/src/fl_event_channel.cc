@@ -1,27 +1,23 @@
 #include <flutter_linux/fl_event_channel.h>
 
-#include "linux_plugin_api/src/channel_handler.h"
+#include "linux_plugin_api/src/channel_core.h"
 #include "linux_plugin_api/src/fl_method_codec_private.h"
 
 struct _FlEventChannel {
   GObject parent_instance;
-  FlBinaryMessenger* messenger;
-  gchar* name;
+  channel_core core;
   FlMethodCodec* codec;
 
   FlEventChannelHandler listen_handler;
   FlEventChannelHandler cancel_handler;
-  channel_handler handler_data;
 };
 
 G_DEFINE_TYPE(FlEventChannel, fl_event_channel, G_TYPE_OBJECT)
 
 static void fl_event_channel_finalize(GObject* object) {
   FlEventChannel* self = FL_EVENT_CHANNEL(object);
-  channel_handler_release(&self->handler_data);
-  g_clear_object(&self->messenger);
+  channel_core_clear(&self->core);
   g_clear_object(&self->codec);
-  g_free(self->name);
   G_OBJECT_CLASS(fl_event_channel_parent_class)->finalize(object);
 }
 
@@ -57,7 +53,7 @@ static void message_cb(FlBinaryMessenger* messenger,
     return;
   }
   g_autoptr(FlMethodErrorResponse) refusal =
-      handler != nullptr ? handler(self, args, self->handler_data.user_data) : nullptr;
+      handler != nullptr ? handler(self, args, self->core.user_data) : nullptr;
   g_autoptr(GBytes) reply =
       refusal != nullptr
           ? fl_method_codec_encode_error_envelope(self->codec,
@@ -82,12 +78,11 @@ G_MODULE_EXPORT FlEventChannel* fl_event_channel_new(FlBinaryMessenger* messenge
   g_return_val_if_fail(name != nullptr, nullptr);
   g_return_val_if_fail(FL_IS_METHOD_CODEC(codec), nullptr);
   auto* self = FL_EVENT_CHANNEL(g_object_new(fl_event_channel_get_type(), nullptr));
-  self->messenger = FL_BINARY_MESSENGER(g_object_ref(messenger));
-  self->name = g_strdup(name);
+  channel_core_init(&self->core, messenger, name);
   self->codec = FL_METHOD_CODEC(g_object_ref(codec));
   // Answered from the start: plugins send events without ever setting stream handlers, and
   // the application's listen must still succeed.
-  channel_handler_install(&self->handler_data, G_OBJECT(self), messenger, name, message_cb);
+  channel_core_set(&self->core, G_OBJECT(self), message_cb, nullptr, nullptr);
   return self;
 }
 
@@ -97,15 +92,15 @@ G_MODULE_EXPORT void fl_event_channel_set_stream_handlers(FlEventChannel* self,
                                                           gpointer user_data,
                                                           GDestroyNotify destroy_notify) {
   g_return_if_fail(FL_IS_EVENT_CHANNEL(self));
-  channel_handler_set(&self->handler_data, user_data, destroy_notify);
+  channel_core_keep(&self->core, user_data, destroy_notify);
   self->listen_handler = listen_handler;
   self->cancel_handler = cancel_handler;
 }
 
 // Sends one envelope of the stream; NULL `message` is the end of the stream.
 static gboolean send_envelope(FlEventChannel* self, GBytes* message) {
-  fl_binary_messenger_send_on_channel(self->messenger, self->name, message, nullptr, nullptr,
-                                      nullptr);
+  fl_binary_messenger_send_on_channel(self->core.messenger, self->core.name, message, nullptr,
+                                      nullptr, nullptr);
   return TRUE;
 }
 

@@ -1,6 +1,6 @@
 #include <flutter_linux/fl_method_channel.h>
 
-#include "linux_plugin_api/src/channel_handler.h"
+#include "linux_plugin_api/src/channel_core.h"
 #include "linux_plugin_api/src/channel_reply.h"
 #include "linux_plugin_api/src/fl_method_call_private.h"
 #include "linux_plugin_api/src/fl_method_channel_private.h"
@@ -8,12 +8,10 @@
 
 struct _FlMethodChannel {
   GObject parent_instance;
-  FlBinaryMessenger* messenger;
-  gchar* name;
+  channel_core core;
   FlMethodCodec* codec;
 
   FlMethodChannelMethodCallHandler handler;
-  channel_handler handler_data;
 };
 
 G_DEFINE_TYPE(FlMethodChannel, fl_method_channel, G_TYPE_OBJECT)
@@ -22,10 +20,8 @@ static void fl_method_channel_finalize(GObject* object) {
   FlMethodChannel* self = FL_METHOD_CHANNEL(object);
   // The messenger holds the channel while its handler is installed, so a channel that ends
   // has been replaced or removed there already.
-  channel_handler_release(&self->handler_data);
-  g_clear_object(&self->messenger);
+  channel_core_clear(&self->core);
   g_clear_object(&self->codec);
-  g_free(self->name);
   G_OBJECT_CLASS(fl_method_channel_parent_class)->finalize(object);
 }
 
@@ -55,7 +51,7 @@ static void message_cb(FlBinaryMessenger* messenger,
     return;
   }
   g_autoptr(FlMethodCall) call = fl_method_call_new(name, args, self, response_handle);
-  self->handler(self, call, self->handler_data.user_data);
+  self->handler(self, call, self->core.user_data);
 }
 
 G_MODULE_EXPORT FlMethodChannel* fl_method_channel_new(FlBinaryMessenger* messenger,
@@ -65,8 +61,7 @@ G_MODULE_EXPORT FlMethodChannel* fl_method_channel_new(FlBinaryMessenger* messen
   g_return_val_if_fail(name != nullptr, nullptr);
   g_return_val_if_fail(FL_IS_METHOD_CODEC(codec), nullptr);
   auto* self = FL_METHOD_CHANNEL(g_object_new(fl_method_channel_get_type(), nullptr));
-  self->messenger = FL_BINARY_MESSENGER(g_object_ref(messenger));
-  self->name = g_strdup(name);
+  channel_core_init(&self->core, messenger, name);
   self->codec = FL_METHOD_CODEC(g_object_ref(codec));
   return self;
 }
@@ -77,17 +72,11 @@ G_MODULE_EXPORT void fl_method_channel_set_method_call_handler(
     gpointer user_data,
     GDestroyNotify destroy_notify) {
   g_return_if_fail(FL_IS_METHOD_CHANNEL(self));
-  channel_handler_set(&self->handler_data, user_data, destroy_notify);
   self->handler = handler;
   // Keyed by name in the messenger: a NULL handler also removes one that another channel
   // object of this name installed.
-  if (handler != nullptr) {
-    channel_handler_install(&self->handler_data, G_OBJECT(self), self->messenger, self->name,
-                            message_cb);
-  } else {
-    fl_binary_messenger_set_message_handler_on_channel(self->messenger, self->name, nullptr,
-                                                       nullptr, nullptr);
-  }
+  channel_core_set(&self->core, G_OBJECT(self), handler != nullptr ? message_cb : nullptr,
+                   user_data, destroy_notify);
 }
 
 G_MODULE_EXPORT void fl_method_channel_invoke_method(FlMethodChannel* self,
@@ -106,17 +95,17 @@ G_MODULE_EXPORT void fl_method_channel_invoke_method(FlMethodChannel* self,
     if (task != nullptr) {
       g_task_return_error(task, g_steal_pointer(&error));
     } else {
-      g_warning("cannot encode a call of %s on channel %s: %s", method, self->name,
+      g_warning("cannot encode a call of %s on channel %s: %s", method, self->core.name,
                 error->message);
     }
     return;
   }
   if (task == nullptr) {
-    fl_binary_messenger_send_on_channel(self->messenger, self->name, message, cancellable,
+    fl_binary_messenger_send_on_channel(self->core.messenger, self->core.name, message, cancellable,
                                         nullptr, nullptr);
     return;
   }
-  channel_reply_send(self->messenger, self->name, message, cancellable, task);
+  channel_reply_send(self->core.messenger, self->core.name, message, cancellable, task);
 }
 
 G_MODULE_EXPORT FlMethodResponse* fl_method_channel_invoke_method_finish(FlMethodChannel* self,
@@ -124,7 +113,7 @@ G_MODULE_EXPORT FlMethodResponse* fl_method_channel_invoke_method_finish(FlMetho
                                                                          GError** error) {
   g_return_val_if_fail(FL_IS_METHOD_CHANNEL(self), nullptr);
   g_return_val_if_fail(g_task_is_valid(result, self), nullptr);
-  g_autoptr(GBytes) reply = channel_reply_finish(self->messenger, result, error);
+  g_autoptr(GBytes) reply = channel_reply_finish(self->core.messenger, result, error);
   if (reply == nullptr) return nullptr;
   // The application answers with nothing at all when it has no handler for the method.
   if (g_bytes_get_size(reply) == 0) {
@@ -139,5 +128,5 @@ gboolean fl_method_channel_respond(FlMethodChannel* self,
                                    GError** error) {
   g_autoptr(GBytes) reply = fl_method_codec_encode_response(self->codec, response, error);
   if (reply == nullptr) return FALSE;
-  return fl_binary_messenger_send_response(self->messenger, response_handle, reply, error);
+  return fl_binary_messenger_send_response(self->core.messenger, response_handle, reply, error);
 }

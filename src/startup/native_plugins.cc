@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,8 +97,9 @@ internal::Expected<void> loadPlugin(linux_plugin_api::PluginHost& host,
       reinterpret_cast<void (*)(void*)>(dlsym(library, function.c_str()));
   if (registerWithRegistrar == nullptr) return internal::Fail(dlerror());
   // The registry's key: the class, or for a library found in lib/ its function's stem.
+  constexpr std::string_view suffix = "_register_with_registrar";
   const std::string key = entry.pluginClass.empty()
-                              ? function.substr(0, function.size() - sizeof("_register_with_registrar") + 1)
+                              ? function.substr(0, function.size() - suffix.size())
                               : entry.pluginClass;
   host.RegisterPlugin(key, registerWithRegistrar);
   return {};

@@ -30,7 +30,8 @@ TEST(ExportedFunctionsTest, ListsTheDefinedVisibleFunctionsOnly) {
 
 TEST(ExportedFunctionsTest, FilesThatAreNoUsableLibrary) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("exported-functions-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("exported-functions-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ifstream in(FERROWIND_TEST_API_LIBRARY, std::ios::binary);
   const std::string library((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

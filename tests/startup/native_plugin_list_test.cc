@@ -1,5 +1,6 @@
 // Which native plugins a bundle names, how each is entered, and which the host skips.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,8 @@ TEST(NativePluginListTest, PluginsListLines) {
 
 TEST(NativePluginListTest, FindsTheListOrElseThePluginLibrariesOfLib) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("native-plugin-list-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("native-plugin-list-" + std::to_string(getpid()));
   fs::create_directories(dir / "lib" / "sub_plugin.so");
   for (const char* name : {"libb_plugin.so", "liba_plugin.so", "libflutter_linux_gtk.so",
                            "libc_plugin.so.1"}) {
@@ -59,7 +61,8 @@ TEST(NativePluginListTest, FindsTheListOrElseThePluginLibrariesOfLib) {
 }
 
 TEST(NativePluginListTest, RegistrationFunction) {
-  const std::vector<std::string> exported = {"helper", "url_launcher_plugin_register_with_registrar"};
+  const std::vector<std::string> exported = {"helper",
+                                             "url_launcher_plugin_register_with_registrar"};
   struct row {
     std::vector<std::string> exported;
     std::string pluginClass;

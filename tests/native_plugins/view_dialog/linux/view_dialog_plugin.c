@@ -39,10 +39,9 @@ static void method_call_cb(FlMethodChannel* channel, FlMethodCall* method_call,
     fl_value_append_take(result, fl_value_new_bool(toplevel_of(plugin) != NULL));
     fl_value_append_take(result, fl_value_new_int(view != NULL ? fl_view_get_id(view) : -2));
     FlEngine* engine = view != NULL ? fl_view_get_engine(view) : NULL;
-    fl_value_append_take(result,
-                         fl_value_new_bool(engine != NULL &&
-                                           fl_engine_get_binary_messenger(engine) ==
-                                               fl_plugin_registrar_get_messenger(plugin->registrar)));
+    FlBinaryMessenger* messenger = fl_plugin_registrar_get_messenger(plugin->registrar);
+    fl_value_append_take(result, fl_value_new_bool(engine != NULL && fl_engine_get_binary_messenger(
+                                                                         engine) == messenger));
     fl_value_append_take(result, fl_value_new_string(atk_get_toolkit_name()));
     fl_value_append_take(result, fl_value_new_bool(g_getenv("NO_AT_BRIDGE") == NULL));
     fl_method_call_respond_success(method_call, result, NULL);
