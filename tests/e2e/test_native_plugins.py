@@ -209,6 +209,8 @@ class NativePluginsTest(unittest.TestCase):
             self.assertIn("ferrowind: native plugin lib/libbroken_plugin.so not loaded: ", out)
             self.assertNotIn("decoy plugin API loaded", out)
             self.assertNotIn("served plugin loaded", out)
+            # The handlers were dropped as the engine stopped, releasing the plugin.
+            self.assertIn("view_dialog: plugin released\n", out)
             self.assertEqual(host.events("violation"), [])
 
     def test_plugins_list_chooses_the_plugins(self):

@@ -6,8 +6,10 @@
 //   open     -> shows a dialog titled "view_dialog test dialog", transient for the view's
 //               toplevel; answers null
 //   close    -> destroys it; answers null
+// Its handler's user data is released, with a line, when the engine stops.
 #include "include/view_dialog/view_dialog_plugin.h"
 
+#include <stdio.h>
 #include <string.h>
 
 typedef struct {
@@ -15,10 +17,13 @@ typedef struct {
   GtkWidget* dialog;
 } Plugin;
 
+// Runs when the host drops the plugin's handlers as the engine stops.
 static void plugin_free(gpointer data) {
   Plugin* plugin = data;
   g_clear_object(&plugin->registrar);
   g_free(plugin);
+  printf("view_dialog: plugin released\n");
+  fflush(stdout);
 }
 
 static GtkWindow* toplevel_of(Plugin* plugin) {
