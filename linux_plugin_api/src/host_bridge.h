@@ -47,7 +47,7 @@ class HostTextures {
 struct HostServices {
   plugin::BinaryMessenger* messenger = nullptr;  // lives until the process ends
   HostTextures* textures = nullptr;              // lives until the process ends
-  // Makes the host's ATK utility the process's, before GTK would install its own.
+  // Makes the host's ATK utility the process's, so that GTK does not install its own.
   std::function<void()> installAccessibilityUtility;
   unsigned long x11Window = 0;  // the main window's X window id; 0 when there is none
   // The project the engine runs.

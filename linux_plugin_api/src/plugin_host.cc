@@ -5,8 +5,8 @@
 // GTK is started here, on the main thread and GLib's default main context, which the host's
 // main loop already iterates. gtk_init would set the process's locale and install GTK's own
 // accessibility utility, starting a second accessibility bridge beside the host's: the
-// locale is left alone, the host's utility is installed before (and again after) the call,
-// and NO_AT_BRIDGE keeps GTK's bridge from starting during it.
+// locale is left alone, the host's utility is installed before the call (GTK then keeps
+// it), and NO_AT_BRIDGE keeps GTK's bridge from starting during it.
 #include <flutter_linux/flutter_linux.h>
 #include <gdk/gdkx.h>
 
@@ -42,7 +42,6 @@ bool start_gtk(const HostServices& services) {
   } else {
     g_unsetenv("NO_AT_BRIDGE");
   }
-  if (services.installAccessibilityUtility) services.installAccessibilityUtility();
   return started;
 }
 

@@ -16,10 +16,10 @@ typedef struct _AtkObject AtkObject;
 
 namespace ferrowind::accessibility {
 
-// Makes the host's ATK utility the process's (the root and toolkit the bridge reports),
-// without starting the bridge. A toolkit started later in the process (GTK, for native
-// plugins) may install its own: call it before and again after such a start.
-void installUtility();
+// Makes ATK's utility class the host's (root, toolkit name). Done by exposeOnBus; anything
+// that starts another ATK user in the process (a toolkit's own initialisation) calls it
+// first. Calling it again changes nothing.
+void installHostUtility();
 
 // Makes `root` the object the bridge exposes (null: none) and starts the bridge on first
 // use. Error when the bridge cannot reach the accessibility bus.

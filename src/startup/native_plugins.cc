@@ -156,7 +156,7 @@ NativePlugins::NativePlugins(const nativePluginServices& services) {
   const linux_plugin_api::HostServices hostServices{
       .messenger = &services.messenger,
       .textures = textures.get(),
-      .installAccessibilityUtility = [] { accessibility::installUtility(); },
+      .installAccessibilityUtility = [] { accessibility::installHostUtility(); },
       .x11Window = services.window != nullptr ? glfwGetX11Window(services.window) : 0,
       .assetsPath = services.assetsPath,
       .icuDataPath = services.icuDataPath,
