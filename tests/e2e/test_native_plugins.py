@@ -137,6 +137,9 @@ class NativePluginsTest(unittest.TestCase):
             got = {r["seq"]: r for r in host.events("reply")}
             value = lambda n: reply_value(got[n])
 
+            # The replaced handler's user data went, once; the one replacing it stayed.
+            self.assertEqual(host.stdout.count("echo_channel: placeholder handler released\n"),
+                             1)
             self.assertEqual(value(1), ("ok", {"a": [1, "x"]}))
             self.assertEqual(value(2), ("error", "bad", "it failed", "why"))
             self.assertEqual(value(3), ("empty",))

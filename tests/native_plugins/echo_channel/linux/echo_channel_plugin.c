@@ -12,7 +12,8 @@
 //   anything else    -> not implemented
 // "ferrowind_test/raw" (bytes): answered with the bytes reversed, then answered again,
 // which must fail with ALREADY_RESPONDED; the error's code is printed.
-// At registration it asks the application to resize the echo channel's buffer to 3 and not
+// At registration it first sets a placeholder handler, replaced at once by the real one (the
+// placeholder's user data is released, with a line). It asks the application to resize the echo channel's buffer to 3 and not
 // to warn on its overflow.
 #include "include/echo_channel/echo_channel_plugin.h"
 
@@ -144,6 +145,13 @@ static void raw_message_cb(FlBinaryMessenger* messenger, const gchar* channel,
   }
 }
 
+static void placeholder_cb(FlMethodChannel* channel, FlMethodCall* method_call,
+                           gpointer user_data) {
+  fl_method_call_respond_error(method_call, "placeholder", NULL, NULL, NULL);
+}
+
+static void placeholder_released(gpointer data) { say(data); }
+
 void echo_channel_plugin_register_with_registrar(FlPluginRegistrar* registrar) {
   EchoChannelPlugin* plugin =
       ECHO_CHANNEL_PLUGIN(g_object_new(echo_channel_plugin_get_type(), NULL));
@@ -153,6 +161,9 @@ void echo_channel_plugin_register_with_registrar(FlPluginRegistrar* registrar) {
   g_autoptr(FlStandardMethodCodec) codec = fl_standard_method_codec_new();
   g_autoptr(FlMethodChannel) channel =
       fl_method_channel_new(messenger, "ferrowind_test/echo", FL_METHOD_CODEC(codec));
+  fl_method_channel_set_method_call_handler(channel, placeholder_cb,
+                                            "placeholder handler released",
+                                            placeholder_released);
   fl_method_channel_set_method_call_handler(channel, method_call_cb, g_object_ref(plugin),
                                             g_object_unref);
   plugin->channel = FL_METHOD_CHANNEL(g_object_ref(channel));
