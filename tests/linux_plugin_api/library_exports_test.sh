@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The library as the dynamic linker sees it: plugins find it by its soname
-# libflutter_linux_gtk.so, and it exports the fl_* API and nothing else, so that no symbol
-# of ours can stand in for one of the process's other libraries.
+# libflutter_linux_gtk.so, and it exports the fl_* API and nothing else but the host's one
+# entry point (src/host_bridge.h), so that no symbol of ours can stand in for one of the
+# process's other libraries.
 set -euo pipefail
 library="$1"
 
@@ -11,9 +12,10 @@ if [ "$soname" != "libflutter_linux_gtk.so" ]; then
   exit 1
 fi
 
-others=$(nm -D --defined-only "$library" | awk '{print $3}' | grep -v '^fl_' || true)
+others=$(nm -D --defined-only "$library" | awk '{print $3}' |
+         grep -v -e '^fl_' -e '^ferrowind_start_plugin_host$' || true)
 if [ -n "$others" ]; then
-  echo "exported besides the fl_* API:"
+  echo "exported besides the fl_* API and the host's entry point:"
   echo "$others"
   exit 1
 fi
