@@ -12,8 +12,9 @@ if [ "$soname" != "libflutter_linux_gtk.so" ]; then
   exit 1
 fi
 
-others=$(nm -D --defined-only "$library" | awk '{print $3}' |
-         grep -v -e '^fl_' -e '^ferrowind_start_plugin_host$' || true)
+# Read once: grep -q on a pipe would end the reader early, which pipefail reports as a failure.
+exported=$(nm -D --defined-only "$library" | awk '{print $3}')
+others=$(grep -v -e '^fl_' -e '^ferrowind_start_plugin_host$' <<<"$exported" || true)
 if [ -n "$others" ]; then
   echo "exported besides the fl_* API and the host's entry point:"
   echo "$others"
@@ -22,7 +23,7 @@ fi
 
 for symbol in fl_value_new_null fl_standard_message_codec_get_type fl_method_response_get_type \
               fl_message_codec_error_quark; do
-  if ! nm -D --defined-only "$library" | awk '{print $3}' | grep -qx "$symbol"; then
+  if ! grep -qx "$symbol" <<<"$exported"; then
     echo "$symbol is not exported"
     exit 1
   fi
