@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "embedder/embedder_api.h"
 #include "internal/utf8/utf8.h"
 #include "plugin/json_method_codec.h"
 #include "plugin/standard_method_codec.h"
@@ -25,7 +24,7 @@ constexpr const char* kPreferences = "plugins.flutter.io/shared_preferences";
 constexpr const char* kClicksKey = "flutter.clicks";
 constexpr int kTextClient = 1;
 
-constexpr Rgb kBackground{0.11f, 0.13f, 0.17f};
+constexpr Rgb kBackgroundColour{0.11f, 0.13f, 0.17f};
 constexpr Rgb kInk{0.92f, 0.93f, 0.95f};
 constexpr Rgb kMuted{0.60f, 0.64f, 0.70f};
 constexpr Rgb kField{0.18f, 0.21f, 0.27f};
@@ -279,7 +278,7 @@ DemoApp::Layout DemoApp::LayOut(int width, const State& s, const Font* font) {
 
 void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& s,
                     const Font* font) {
-  canvas.Begin(fbo, width, height, kBackground);
+  canvas.Begin(fbo, width, height, kBackgroundColour);
   const int64_t clicks = s.clicks;
   const Rgb colour = kPalette[static_cast<size_t>(clicks % 4)];
   const float k = static_cast<float>(std::max(1.0, s.metrics.pixel_ratio));
@@ -298,7 +297,7 @@ void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const
 
   const Layout layout = LayOut(width, s, font);
   for (const Line& line : layout.lines) {
-    canvas.DrawImage(line.x, line.y, font->Render(line.text, line.size, line.ink, kBackground));
+    canvas.DrawImage(line.x, line.y, font->Render(line.text, line.size, line.ink, kBackgroundColour));
   }
 
   // The text field: text before, inside and after the selection, then the caret.

@@ -237,7 +237,7 @@ internal::Expected<void> Application::Run() {
   }
   // Runs after the engine's shutdown: the answers of the dialogs it closes go nowhere.
   dialogsEndGuard dialogs;
-  engineShutdownGuard shutdown(*engine);
+  engineShutdownGuard shutdown(*engine, *hostMessenger);
   // Before the first message to the application, so that an application that waits for
   // the host to be up already finds semantics on when a reader runs.
   screenReader.Start();
