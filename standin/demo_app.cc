@@ -22,7 +22,7 @@ constexpr const char* kTitle = "Ferrowind demo";
 constexpr const char* kPreferences = "plugins.flutter.io/shared_preferences";
 // The preferences package keeps an application's keys under this prefix.
 constexpr const char* kClicksKey = "flutter.clicks";
-constexpr int kTextClient = 1;
+constexpr int kFirstTextClient = 1;
 
 constexpr Rgb kBackgroundColour{0.11f, 0.13f, 0.17f};
 constexpr Rgb kInk{0.92f, 0.93f, 0.95f};
@@ -107,16 +107,38 @@ void DemoApp::Start() {
   state_.store_note = std::string("waiting for ") + kPreferences;
   engine_->Send("flutter/platform", JsonCall("SystemChrome.setApplicationSwitcherDescription",
                                              {{"label", kTitle}, {"primaryColor", 4282549748}}));
+  AttachTextField();
+  get_all_seq_ = engine_->Send(kPreferences, StandardCall("getAll", ChannelValue()));
+}
+
+void DemoApp::AttachTextField() {
+  text_client_ = text_client_ == 0 ? kFirstTextClient : text_client_ + 1;
   engine_->Send(
       "flutter/textinput",
       JsonCall("TextInput.setClient",
-               JsonDocument::array({kTextClient,
+               JsonDocument::array({text_client_,
                                     {{"inputType", {{"name", "TextInputType.text"}}},
                                      {"inputAction", "TextInputAction.done"},
                                      {"textCapitalization", "TextCapitalization.none"}}})));
   engine_->Send("flutter/textinput",
-                JsonCall("TextInput.setEditingState", EditingState(state_.text, 0, 0)));
-  get_all_seq_ = engine_->Send(kPreferences, StandardCall("getAll", ChannelValue()));
+                JsonCall("TextInput.setEditingState",
+                         EditingState(state_.text, state_.selection_base,
+                                      state_.selection_extent)));
+  attached_ = true;
+}
+
+void DemoApp::OnLifecycle(const std::string& state) {
+  state_.lifecycle = state;
+  if (!started_) return;
+  // As a current framework: the text field keeps its focus only while the application is
+  // resumed, and takes it back as a new client.
+  const bool resumed = state == "AppLifecycleState.resumed";
+  if (!resumed && attached_) {
+    engine_->Send("flutter/textinput", JsonCall("TextInput.clearClient", nullptr));
+    attached_ = false;
+  } else if (resumed && !attached_) {
+    AttachTextField();
+  }
 }
 
 internal::Bytes DemoApp::OnMessage(const HostMessage& message) {
@@ -128,7 +150,7 @@ internal::Bytes DemoApp::OnMessage(const HostMessage& message) {
     static constexpr std::string_view kNotHandled = R"({"handled":false})";
     return Bytes(kNotHandled.begin(), kNotHandled.end());
   } else if (message.channel == "flutter/lifecycle") {
-    state_.lifecycle.assign(message.bytes.begin(), message.bytes.end());
+    OnLifecycle(std::string(message.bytes.begin(), message.bytes.end()));
   }
   Frame();
   return {};
@@ -141,7 +163,7 @@ void DemoApp::OnTextInput(const internal::Bytes& bytes) {
   const auto args =
       nlohmann::json::parse(raw != nullptr ? raw->text : std::string(), nullptr, false);
   // Both calls carry [client, ...]; calls for another client are not this field's.
-  if (!args.is_array() || args.size() < 2 || args[0] != kTextClient) return;
+  if (!args.is_array() || args.size() < 2 || args[0] != text_client_) return;
   if (call->Method == "TextInputClient.updateEditingState" && args[1].is_object()) {
     const auto& state = args[1];
     state_.text = state.value("text", "");
