@@ -19,6 +19,16 @@ FlutterPointerEvent PointerAt(uint64_t timestamp) {
   return e;
 }
 
+// Window metrics of a 1-pixel view on `display`.
+FlutterWindowMetricsEvent MetricsOn(FlutterEngineDisplayId display) {
+  FlutterWindowMetricsEvent m{};
+  m.struct_size = sizeof(m);
+  m.width = m.height = 1;
+  m.pixel_ratio = 1;
+  m.display_id = display;
+  return m;
+}
+
 // The handle of the application's first message, once the host has received it.
 const FlutterPlatformMessageResponseHandle* FirstSendHandle(TestHost& host) {
   EXPECT_TRUE(host.Pump([&] { return !host.received().empty(); }));
@@ -97,28 +107,19 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
        [](TestHost& host) {
          // Metrics, like every call but posting tasks and asking the time, belong to the
          // platform thread.
-         FlutterWindowMetricsEvent m{};
-         m.struct_size = sizeof(m);
-         m.width = m.height = 1;
-         m.pixel_ratio = 1;
+         auto m = MetricsOn(TestHost::kDisplayId);
          std::thread other([&] { FlutterEngineSendWindowMetricsEvent(host.engine(), &m); });
          other.join();
        }},
       {"display-unknown", "sleep 0\n",
        [](TestHost& host) {
-         FlutterWindowMetricsEvent m{};
-         m.struct_size = sizeof(m);
-         m.width = m.height = 1;
-         m.pixel_ratio = 1;
-         m.display_id = TestHost::kDisplayId + 5;
+         auto m = MetricsOn(TestHost::kDisplayId + 5);
          EXPECT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &m), kSuccess);
        }},
       {"message-unanswered", "post a hex:01\n",
        [](TestHost& host) {
          FirstSendHandle(host);
-         // Shut down without the host's last answers.
-         host.auto_reply.reset();
-         EXPECT_EQ(FlutterEngineShutdown(host.engine()), kSuccess);
+         EXPECT_EQ(host.Shutdown(/*answer_first=*/false), kSuccess);
        }},
       {"response-unknown-handle", "sleep 0\n",
        [](TestHost& host) {

@@ -86,9 +86,9 @@ std::optional<FlutterTask> TestHost::WaitTask(std::chrono::milliseconds timeout)
   return std::nullopt;
 }
 
-FlutterEngineResult TestHost::Shutdown() {
+FlutterEngineResult TestHost::Shutdown(bool answer_first) {
   shut_down_ = true;
-  for (const Received& r : received()) {
+  for (const Received& r : answer_first ? received() : std::vector<Received>{}) {
     bool answered;
     {
       std::lock_guard<std::mutex> lock(mu_);

@@ -69,8 +69,9 @@ class TestHost {
   // Waits for a task to be posted and takes it without running it.
   std::optional<FlutterTask> WaitTask(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
-  // Answers the application's messages still without an answer, then shuts down.
-  FlutterEngineResult Shutdown();
+  // Answers the application's messages still without an answer (unless told not to), then
+  // shuts down.
+  FlutterEngineResult Shutdown(bool answer_first = true);
   // Answers one message of the application (on this thread) and remembers it as answered.
   FlutterEngineResult Answer(const FlutterPlatformMessageResponseHandle* handle,
                              const std::vector<uint8_t>& bytes = {});
