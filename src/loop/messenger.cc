@@ -131,7 +131,12 @@ internal::Expected<internal::Bytes> messenger::SendWithReply(const std::string& 
   auto slot = std::make_shared<replySlot>();
   // Lives until this call returns, which is after its reply has come (or the handle was
   // never made): the engine only borrows it.
-  embedder::DataCallback callback{[slot](internal::Bytes reply) { slot->fill(std::move(reply)); }};
+  embedder::DataCallback callback{[slot](internal::Bytes reply) {
+    // The waiter may return, and destroy this callback, as soon as the slot is filled: keep
+    // the slot alive through a local reference until the lock has been released.
+    const std::shared_ptr<replySlot> target = slot;
+    target->fill(std::move(reply));
+  }};
 
   // Create, send and release on the platform thread; the engine delivers the reply even
   // though the handle is released right after the send.
