@@ -13,7 +13,9 @@
 //                        the key "flutter.clicks", so the count survives a restart
 //   "flutter/keyevent"   shows the last raw key event; answers handled for the editing
 //                        shortcuts it applied
-//   "flutter/lifecycle"  shows the last lifecycle state
+//   "flutter/lifecycle"  shows the last lifecycle state; like a current framework it lets
+//                        go of the text field ("TextInput.clearClient") in every state but
+//                        resumed and attaches it again as a new client when resumed
 // While the host has semantics enabled it describes what it shows as a semantics tree (a
 // root; the title as a header; the text field with its text and selection; the click
 // counter as a button whose tap action counts a click like a mouse click; a label for each
@@ -91,7 +93,12 @@ class DemoApp : public Application {
   void Click();
 
   void Start();
+  // Attaches the text field as a new client, with its text and selection.
+  void AttachTextField();
+  void OnLifecycle(const std::string& state);
   void OnTextInput(const internal::Bytes& bytes);
+  // Sends a call of its own on "flutter/textinput", which its framework follows too.
+  void SendTextInput(internal::Bytes call);
   // The field's value as its framework holds it becomes what the frame shows.
   void ShowField();
   void OnKeyEvent(const internal::Bytes& bytes);
@@ -104,6 +111,8 @@ class DemoApp : public Application {
   EngineLink* engine_ = nullptr;
   std::shared_ptr<const Font> font_;  // null when the font could not be read: no text
   bool started_ = false;              // the channels have been set up
+  int text_client_ = 0;               // the text field's client id; 0 before the first
+  bool attached_ = false;             // the text field is the host's client
   int get_all_seq_ = 0;               // the send whose reply holds the stored values
   bool stored_ = false;               // the stored count has arrived; clicks are stored
   State state_;
