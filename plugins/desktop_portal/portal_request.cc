@@ -194,6 +194,20 @@ void request(const char* interfaceName, const char* method, const std::string& f
   });
 }
 
+std::vector<std::string> chosenPaths(GVariant* results) {
+  std::vector<std::string> paths;
+  if (results == nullptr) return paths;
+  g_autoptr(GVariant) uris = g_variant_lookup_value(results, "uris", G_VARIANT_TYPE_STRING_ARRAY);
+  if (uris == nullptr) return paths;
+  gsize count = 0;
+  g_autofree const gchar** items = g_variant_get_strv(uris, &count);
+  for (gsize i = 0; i < count; ++i) {
+    g_autofree gchar* path = g_filename_from_uri(items[i], nullptr, nullptr);
+    if (path != nullptr) paths.emplace_back(path);
+  }
+  return paths;
+}
+
 void onMainContext(std::function<void()> job) {
   using jobFn = std::function<void()>;
   g_main_context_invoke_full(

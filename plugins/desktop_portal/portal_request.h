@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _GVariant GVariant;
 typedef struct _GVariantBuilder GVariantBuilder;
@@ -56,6 +57,9 @@ struct PortalAnswer {
 void request(const char* interfaceName, const char* method, const std::string& first,
              const std::string& second, GVariantBuilder* options,
              std::function<void(const PortalAnswer&)> answered);
+
+// The local paths of a FileChooser answer's "uris" (file URIs; others are left out).
+std::vector<std::string> chosenPaths(GVariant* results);
 
 // Runs `job` on the main thread, inside the main loop's GLib turn.
 void onMainContext(std::function<void()> job);

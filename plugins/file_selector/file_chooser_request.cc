@@ -158,15 +158,6 @@ GVariantBuilder* portalOptions(const ChooserRequest& request, uint32_t version) 
   return options;
 }
 
-std::vector<std::string> pathsOfUris(const std::vector<std::string>& uris) {
-  std::vector<std::string> paths;
-  for (const std::string& uri : uris) {
-    g_autofree gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    if (path != nullptr) paths.emplace_back(path);
-  }
-  return paths;
-}
-
 std::vector<std::string> zenityChooserArguments(const ChooserRequest& request,
                                                 unsigned long windowId) {
   std::vector<std::string> args{"--file-selection", "--title=" + chooserTitle(request.action)};

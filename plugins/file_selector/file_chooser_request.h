@@ -52,9 +52,6 @@ std::string defaultAcceptLabel(ChooserAction action);
 const char* portalMethod(ChooserAction action);
 GVariantBuilder* portalOptions(const ChooserRequest& request, uint32_t version);
 
-// The paths of the portal's "uris" result (file URIs; others are left out).
-std::vector<std::string> pathsOfUris(const std::vector<std::string>& uris);
-
 // zenity's arguments, the dialog attached to the X window `windowId` (none when 0). Patterns
 // that zenity would read as more than one pattern (a blank, "|") are left out; MIME types
 // cannot be given to zenity.

@@ -59,17 +59,6 @@ void chooseWithZenity(const ChooserRequest& request, unsigned long windowId,
   if (!submitted) reply.Error("Dialog Error", submitted.error().text());
 }
 
-std::vector<std::string> urisOf(GVariant* results) {
-  std::vector<std::string> uris;
-  if (results == nullptr) return uris;
-  g_autoptr(GVariant) value = g_variant_lookup_value(results, "uris", G_VARIANT_TYPE_STRING_ARRAY);
-  if (value == nullptr) return uris;
-  gsize count = 0;
-  g_autofree const gchar** items = g_variant_get_strv(value, &count);
-  for (gsize i = 0; i < count; ++i) uris.emplace_back(items[i]);
-  return uris;
-}
-
 // Main thread.
 void choose(const ChooserRequest& request, unsigned long windowId, const pigeon::PigeonReply& reply) {
   desktop_portal::interfaceVersion(
@@ -90,7 +79,7 @@ void choose(const ChooserRequest& request, unsigned long windowId, const pigeon:
               } else if (answer.response != 0) {
                 reply.Success(pathList({}));
               } else {
-                reply.Success(pathList(pathsOfUris(urisOf(answer.results))));
+                reply.Success(pathList(desktop_portal::chosenPaths(answer.results)));
               }
             });
       });
