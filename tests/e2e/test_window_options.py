@@ -10,6 +10,7 @@ import unittest
 
 import harness
 from harness import Host, copy_bundle
+from plugin_calls import call, replies
 
 HOSTS = os.environ.get("FERROWIND_E2E_HOSTS", "")
 
@@ -32,8 +33,8 @@ class WindowOptions(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
-    def run_host(self, name):
-        host = Host(scenario="", bundle=self.bundle,
+    def run_host(self, name, scenario=""):
+        host = Host(scenario=scenario, bundle=self.bundle,
                     executable=os.path.join(self.bundle, "e2e_window_options_host"),
                     env={"FERROWIND_E2E_WINDOW": name})
         host.start()
@@ -74,6 +75,36 @@ class WindowOptions(unittest.TestCase):
         info = xwininfo(wid)
         self.assertEqual((int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])),
                          (150, 90))
+        self.close(host)
+
+    def test_started_hidden_until_the_application_shows_it(self):
+        wm = "window_manager"
+        ratio = {"devicePixelRatio": 1.0}
+        scenario = "\n".join([
+            call(wm, "ensureInitialized"), "await",
+            call(wm, "waitUntilReadyToShow"), "await",
+            call(wm, "setBounds", dict(ratio, x=200.0, y=150.0, width=400.0, height=300.0,
+                                       animate=False)), "await",
+            call(wm, "isVisible"), "await",
+            "wait-message %s 20000" % wm,  # the test moves the hidden window: "move"
+            call(wm, "show", {"inactive": False}), "await",
+            call(wm, "isVisible"), "await",
+        ]) + "\n"
+        host = self.run_host("start-hidden", scenario)
+        host.wait_event("reply", lambda r: r["seq"] == 4)
+        self.assertEqual(replies(host)[4], ("ok", False))
+        found = subprocess.run(["xdotool", "search", "--pid", str(host.proc.pid), "--name",
+                                "^Loading"], capture_output=True, text=True).stdout.split()
+        wid = int(found[0])
+        self.assertEqual(xwininfo(wid)["Map State"].strip(), "IsUnMapped")
+        # The application's identity is the window's class.
+        self.assertIn('"org.example.HiddenApp", "org.example.HiddenApp"',
+                      harness.xprop(wid, "WM_CLASS"))
+        subprocess.run(["xdotool", "windowmove", str(wid), "210", "160"], check=True)
+        host.wait_event("reply", lambda r: r["seq"] == 6, timeout=20)
+        self.assertEqual(replies(host)[6], ("ok", True))
+        self.assertEqual(host.window(), wid)
+        self.assertEqual(harness.window_geometry(wid), (400, 300))
         self.close(host)
 
     def test_invalid_window_mode_stops_start_up(self):
