@@ -159,7 +159,8 @@ class ErrorExits(unittest.TestCase):
 
 class ToolBundleLayout(unittest.TestCase):
     """The layout of a current Flutter tool's Linux bundle: data/flutter_assets,
-    data/icudtl.dat and lib/libapp.so; the host's own layout wins where both are there."""
+    data/icudtl.dat and lib/libapp.so, with the engine library in lib/ too; the host's own
+    layout wins where both are there."""
 
     def test_engine_files_from_the_tools_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -168,6 +169,8 @@ class ToolBundleLayout(unittest.TestCase):
             os.makedirs(os.path.join(bundle, "lib"))
             for name in ("flutter_assets", "icudtl.dat"):
                 os.rename(os.path.join(bundle, name), os.path.join(bundle, "data", name))
+            os.rename(os.path.join(bundle, "libFlutterEmbedder.so"),
+                      os.path.join(bundle, "lib", "libFlutterEmbedder.so"))
             library = os.path.join(bundle, "lib", "libapp.so")
             with open(library, "wb") as f:
                 f.write(b"\x7fELF")

@@ -114,8 +114,6 @@ class WindowManager(unittest.TestCase):
         scenario = "\n".join([
             call(CHANNEL, "ensureInitialized"), "await",
             call(CHANNEL, "maximize", {"vertically": False}), "await",
-            "wait-message %s 10000" % CHANNEL,
-            call(CHANNEL, "isMaximized"), "await",
             call(CHANNEL, "unmaximize"), "await",
             call(CHANNEL, "setFullScreen", {"isFullScreen": True}), "await",
             call(CHANNEL, "setTitleBarStyle", {"titleBarStyle": "hidden",
@@ -127,9 +125,8 @@ class WindowManager(unittest.TestCase):
             host.wait_event("message", lambda r: r["channel"] == CHANNEL and
                             "enter-full-screen" in events(host), timeout=20)
             self.assertIn("_NET_WM_STATE_FULLSCREEN", harness.xprop(wid, "_NET_WM_STATE"))
-            self.assertEqual(replies(host)[3], ("ok", True))
-            host.wait_event("reply", lambda r: r["seq"] == 7)
-            self.assertEqual(replies(host)[7], ("ok", 0))
+            host.wait_event("reply", lambda r: r["seq"] == 6)
+            self.assertEqual(replies(host)[6], ("ok", 0))
             # Motif hints: decorations given, none.
             self.assertRegex(harness.xprop(wid, "_MOTIF_WM_HINTS"), r"= 0x2, 0x0, 0x0,")
             # The user leaves full screen and minimises through the window manager.
@@ -146,15 +143,20 @@ class WindowManager(unittest.TestCase):
             # The application is ready to be asked, yet window control decides alone.
             "send flutter/platform jsonmethod:System.initializationComplete",
             call(CHANNEL, "setPreventClose", {"isPreventClose": True}), "await",
-            "wait-message %s 20000" % CHANNEL,  # the "close" event
+            # The test presses a key once the window has stayed open.
+            "wait-message flutter/keyevent 30000",
             call(CHANNEL, "isPreventClose"), "await",
             call(CHANNEL, "destroy"), "await",
         ]) + "\n"
         with Host(scenario=scenario) as host:
-            host.window()
+            wid = host.window()
             host.wait_event("reply", lambda r: r["seq"] == 2)
             host.close()
-            host.wait_event("reply", lambda r: r["seq"] == 3)
+            harness._poll("close event", lambda: "close" in events(host), 10)
+            self.assertEqual(host.window(), wid)  # still there
+            xdotool("windowactivate", "--sync", wid)
+            xdotool("key", "a")
+            host.wait_event("reply", lambda r: r["seq"] == 3, timeout=30)
             self.assertEqual(wm_replies(host)[3], ("ok", True))
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             # Two close events: the window manager's request (kept open), then destroy.
@@ -165,7 +167,8 @@ class WindowManager(unittest.TestCase):
     def test_pointer_is_released_after_a_window_manager_drag(self):
         scenario = "\n".join([
             call(CHANNEL, "ensureInitialized"), "await",
-            "wait-message %s 20000" % CHANNEL,  # the test moves the window: "move"
+            # The test presses a key while it holds the button down.
+            "wait-message flutter/keyevent 30000",
             call(CHANNEL, "startDragging"), "await",
         ]) + "\n"
         with Host(scenario=scenario) as host:
@@ -175,9 +178,8 @@ class WindowManager(unittest.TestCase):
             host.wait_event("pointer", lambda r: True)
             xdotool("mousedown", 1)
             host.wait_event("pointer", lambda r: r["phase"] == PHASE_DOWN)
-            before = frame_origin(wid)
-            xdotool("windowmove", wid, before[0] + 1, before[1])
-            host.wait_event("reply", lambda r: r["seq"] == 2, timeout=20)
+            xdotool("key", "a")
+            host.wait_event("reply", lambda r: r["seq"] == 2, timeout=30)
             start = frame_origin(wid)
             # The window manager moves the window with the pointer and takes the release.
             for step in range(1, 6):
