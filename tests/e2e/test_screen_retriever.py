@@ -1,6 +1,7 @@
 """The screens plugin ("screen_retriever") through the real bundle: the cursor's place, the
 displays with the work area the window manager keeps free of a panel, and the event
-channel's subscription, each answered with the kinds the Dart side casts to."""
+channel's subscription, each answered with the kinds the Dart side casts to; and the events
+of a monitor going and coming back."""
 
 import os
 import subprocess
@@ -8,7 +9,7 @@ import unittest
 
 import harness
 from harness import Host
-from plugin_calls import call, wait_replies
+from plugin_calls import call, reply_value, wait_replies
 
 CHANNEL = "dev.leanflutter.plugins/screen_retriever"
 EVENTS = "dev.leanflutter.plugins/screen_retriever_event"
@@ -77,6 +78,30 @@ class ScreenRetriever(unittest.TestCase):
                 self.assertEqual(reply, expected, method)
             host.close()
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def test_monitor_going_and_coming_back(self):
+        with Host(scenario=call(EVENTS, "listen") + "\nawait\n") as host:
+            wait_replies(host, 1)
+            host.window()
+            switch = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "monitor_switch.py")],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            self.addCleanup(switch.wait, 10)
+            self.addCleanup(switch.stdout.close)
+            self.assertEqual(switch.stdout.readline().strip(), "off")
+            host.wait_event("message", lambda m: m["channel"] == EVENTS)
+            switch.stdin.write("\n")
+            switch.stdin.close()
+            self.assertEqual(switch.stdout.readline().strip(), "on")
+            host.wait_event("message", lambda m: len(self.events(host)) == 2)
+            self.assertEqual(self.events(host), [("ok", {"type": "display-removed"}),
+                                                 ("ok", {"type": "display-added"})])
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    @staticmethod
+    def events(host):
+        # Each event is a success envelope, as the event channel's protocol has it.
+        return [reply_value(m) for m in host.events("message") if m["channel"] == EVENTS]
 
 
 if __name__ == "__main__":
