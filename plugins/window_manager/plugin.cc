@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -249,6 +250,7 @@ void WindowManagerPlugin::applySizeHints() {
 }
 
 void WindowManagerPlugin::hide() {
+  const bool wasVisible = glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE;
   int x = 0, y = 0, width = 0, height = 0;
   glfwGetWindowPos(window, &x, &y);
   glfwGetWindowSize(window, &width, &height);
@@ -256,7 +258,7 @@ void WindowManagerPlugin::hide() {
   // Placed again while hidden, so that the next show brings it back where it was.
   glfwSetWindowPos(window, x, y);
   glfwSetWindowSize(window, width, height);
-  emit("hide");
+  if (wasVisible) emit("hide");
 }
 
 void WindowManagerPlugin::show() {

@@ -113,7 +113,13 @@ class WindowManager(unittest.TestCase):
     def test_state_changes_are_sent_as_events_whoever_makes_them(self):
         scenario = "\n".join([
             call(CHANNEL, "ensureInitialized"), "await",
+            call(CHANNEL, "hide"), "await",
+            call(CHANNEL, "isVisible"), "await",
+            call(CHANNEL, "show", {"inactive": False}), "await",
             call(CHANNEL, "maximize", {"vertically": False}), "await",
+            # The test presses a key once the window is maximised: a state the window manager
+            # left at once would be gone before the window's state is read.
+            "wait-message flutter/keyevent 30000",
             call(CHANNEL, "unmaximize"), "await",
             call(CHANNEL, "setFullScreen", {"isFullScreen": True}), "await",
             call(CHANNEL, "setTitleBarStyle", {"titleBarStyle": "hidden",
@@ -121,12 +127,15 @@ class WindowManager(unittest.TestCase):
             call(CHANNEL, "getTitleBarHeight"), "await",
         ]) + "\n"
         with Host(scenario=scenario) as host:
+            harness._poll("maximize", lambda: "maximize" in events(host), 20)
             wid = host.window()
+            xdotool("windowactivate", "--sync", wid)
+            xdotool("key", "a")
             host.wait_event("message", lambda r: r["channel"] == CHANNEL and
                             "enter-full-screen" in events(host), timeout=20)
             self.assertIn("_NET_WM_STATE_FULLSCREEN", harness.xprop(wid, "_NET_WM_STATE"))
-            host.wait_event("reply", lambda r: r["seq"] == 6)
-            self.assertEqual(replies(host)[6], ("ok", 0))
+            host.wait_event("reply", lambda r: r["seq"] == 9)
+            self.assertEqual([replies(host)[n] for n in (3, 9)], [("ok", False), ("ok", 0)])
             # Motif hints: decorations given, none.
             self.assertRegex(harness.xprop(wid, "_MOTIF_WM_HINTS"), r"= 0x2, 0x0, 0x0,")
             # The user leaves full screen and minimises through the window manager.
@@ -135,8 +144,8 @@ class WindowManager(unittest.TestCase):
             xdotool("windowminimize", wid)
             harness._poll("minimize", lambda: "minimize" in events(host), 10)
             names = [e for e in events(host) if e not in ("move", "resize", "focus", "blur")]
-            self.assertEqual(names[:5], ["maximize", "unmaximize", "enter-full-screen",
-                                         "leave-full-screen", "minimize"])
+            self.assertEqual(names[:7], ["hide", "show", "maximize", "unmaximize",
+                                         "enter-full-screen", "leave-full-screen", "minimize"])
 
     def test_close_is_decided_by_the_prevent_close_flag(self):
         scenario = "\n".join([
