@@ -2,13 +2,10 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
-
 #include "internal/logline/log_line.h"
 #include "internal/process/command.h"
 #include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
-#include "internal/workerpool/worker_pool.h"
 #include "plugins/desktop_portal/portal_request.h"
 #include "plugins/desktop_x11/glfw_native.h"
 #include "plugins/file_selector/file_chooser_request.h"
@@ -30,17 +27,11 @@ ChannelValue pathList(const std::vector<std::string>& paths) {
   return ChannelValue(std::move(list));
 }
 
-// Zenity waits for the user: it runs here, off the main thread. Never freed: a worker may
-// still wait for a dialog when the process exits. No worker is kept idle.
-internal::WorkerPool& dialogPool() {
-  static auto* pool = new internal::WorkerPool(std::chrono::seconds(5), 0, std::chrono::nanoseconds(0));
-  return *pool;
-}
-
 void chooseWithZenity(const ChooserRequest& request, unsigned long windowId,
                       const pigeon::PigeonReply& reply) {
   auto args = zenityChooserArguments(request, windowId);
-  auto submitted = dialogPool().Submit([args = std::move(args), reply] {
+  // Zenity waits for the user: off the main thread.
+  const bool started = pigeon::answerOffMainThread([args = std::move(args), reply] {
     auto path = internal::process::LookPath("zenity");
     if (!path) {
       reply.Error("Dialog Error", path.error().text());
@@ -56,7 +47,7 @@ void chooseWithZenity(const ChooserRequest& request, unsigned long windowId,
     reply.Success(pathList(exit->Success() ? image_picker::zenityPaths(exit->output)
                                            : std::vector<std::string>{}));
   });
-  if (!submitted) reply.Error("Dialog Error", submitted.error().text());
+  if (!started) reply.Error("Dialog Error", "no thread could be started for the dialog");
 }
 
 // Main thread.

@@ -5,8 +5,7 @@
 //
 // The chooser is the desktop portal's FileChooser when a portal runs (and, for a directory,
 // is new enough to choose one), parented to the main window; otherwise zenity attached to
-// the main window, run on a worker of the plugin's own so that the main thread never waits
-// for the user. A portal request that cannot be made falls back to zenity.
+// the main window, run on a worker so that the main thread never waits for the user. A portal request that cannot be made falls back to zenity.
 //
 // Errors, as the package words them: "Bad Arguments" ("Unable to create dialog from
 // arguments") for a request that cannot be read; "Dialog Error" when neither chooser can be

@@ -1,5 +1,8 @@
 #include "plugins/pigeon/pigeon_channel.h"
 
+#include <chrono>
+
+#include "internal/workerpool/worker_pool.h"
 #include "plugin/standard_message_codec.h"
 
 namespace ferrowind::pigeon {
@@ -110,6 +113,18 @@ void servePigeon(plugin::BinaryMessenger& messenger, const std::string& channel,
         handler(*arguments, std::move(reply));
         return {};
       });
+}
+
+}  // namespace ferrowind::pigeon
+
+namespace ferrowind::pigeon {
+
+bool answerOffMainThread(std::function<void()> work) {
+  // Never freed: a worker may still wait for a dialog when the process exits. Requests that
+  // wait are rare, so no worker is kept idle.
+  static auto* pool =
+      new internal::WorkerPool(std::chrono::seconds(5), 0, std::chrono::nanoseconds(0));
+  return pool->Submit(std::move(work)).has_value();
 }
 
 }  // namespace ferrowind::pigeon

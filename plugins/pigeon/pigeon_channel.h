@@ -14,8 +14,9 @@
 // any thread; a request that cannot be read is answered with the error "bad-request" (the
 // application then throws the error rather than waiting forever).
 //
-// Thread safety: decoding and encoding are pure; servePigeon may be called from any thread;
-// a PigeonReply may be used from any thread, and only its first answer goes out.
+// Thread safety: decoding and encoding are pure; servePigeon and answerOffMainThread may be
+// called from any thread; a PigeonReply may be used from any thread, and only its first
+// answer goes out.
 #pragma once
 
 #include <cstdint>
@@ -68,5 +69,10 @@ using PigeonHandler = std::function<void(const plugin::ChannelList& arguments, P
 // `messenger` must outlive the registration.
 void servePigeon(plugin::BinaryMessenger& messenger, const std::string& channel,
                  CustomTypes types, PigeonHandler handler);
+
+// Runs `work`, which may block (a dialog waiting for the user, the disk), on a worker thread,
+// so that a handler can answer from there without holding up the main thread. False when no
+// thread could be started; `work` has then not run.
+bool answerOffMainThread(std::function<void()> work);
 
 }  // namespace ferrowind::pigeon

@@ -72,7 +72,17 @@ internal::Expected<void> UrlLauncherApiPlugin::InitPlugin(plugin::BinaryMessenge
   pigeon::servePigeon(m, pigeon::pigeonChannelName(kPackage, kApi, "canLaunchUrl"), {},
                       [](const plugin::ChannelList& arguments, pigeon::PigeonReply reply) {
                         const std::string* url = urlArgument(arguments);
-                        reply.Success(ChannelValue(url != nullptr && hasDefaultHandler(*url)));
+                        if (url == nullptr) {
+                          reply.Success(ChannelValue(false));
+                          return;
+                        }
+                        // GIO reads the desktop's application files (all of them, the first
+                        // time) and, for a file, the file itself: off the main thread.
+                        if (!pigeon::answerOffMainThread([url = *url, reply] {
+                              reply.Success(ChannelValue(hasDefaultHandler(url)));
+                            })) {
+                          reply.Success(ChannelValue(false));
+                        }
                       });
   return {};
 }

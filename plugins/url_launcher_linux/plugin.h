@@ -13,7 +13,8 @@
 // generated Dart code turns that text into its "Launch Error".
 //
 // Thread safety: InitPlugin and InitPluginGLFW run once on the main thread during start-up;
-// the handlers and the portal's answers run on the main thread.
+// the handlers and the portal's answers run on the main thread, the default-application
+// lookups of canLaunchUrl on a worker. hasDefaultHandler may be called from any thread.
 #pragma once
 
 #include <string>
