@@ -2,6 +2,7 @@
 application gets, the window's real state read from the X server and the window manager,
 the events sent back, close interception and the pointer after a window manager drag."""
 
+import os
 import subprocess
 import time
 import unittest
@@ -77,6 +78,10 @@ class WindowManager(unittest.TestCase):
         ("ungrabKeyboard", None, ("ok", True)),
         ("isVisible", None, ("ok", True)),
         ("isPreventClose", None, ("ok", False)),
+        # A file that cannot be read or decoded is a false, not an error.
+        ("setIcon", {"iconPath": os.path.join(harness.BUNDLE, "assets", "icon.png")}, ("ok", True)),
+        ("setIcon", {"iconPath": "/nonexistent/icon.png"}, ("ok", False)),
+        ("setIcon", {"iconPath": os.path.join(harness.BUNDLE, "icudtl.dat")}, ("ok", False)),
         # Not implemented on Linux: the Dart side gets a missing-plugin exception.
         ("getId", None, ("empty",)),
         ("setHasShadow", {"hasShadow": True}, ("empty",)),
