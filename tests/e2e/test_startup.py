@@ -166,7 +166,7 @@ class ToolBundleLayout(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             bundle = harness.copy_bundle(tmp)
             os.makedirs(os.path.join(bundle, "data"))
-            os.makedirs(os.path.join(bundle, "lib"))
+            os.makedirs(os.path.join(bundle, "lib"), exist_ok=True)
             for name in ("flutter_assets", "icudtl.dat"):
                 os.rename(os.path.join(bundle, name), os.path.join(bundle, "data", name))
             os.rename(os.path.join(bundle, "libFlutterEmbedder.so"),
