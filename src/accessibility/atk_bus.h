@@ -16,6 +16,11 @@ typedef struct _AtkObject AtkObject;
 
 namespace ferrowind::accessibility {
 
+// Makes ATK's utility class the host's (root, toolkit name). Done by exposeOnBus; anything
+// that starts another ATK user in the process (a toolkit's own initialisation) calls it
+// first. Calling it again changes nothing.
+void installHostUtility();
+
 // Makes `root` the object the bridge exposes (null: none) and starts the bridge on first
 // use. Error when the bridge cannot reach the accessibility bus.
 internal::Expected<void> exposeOnBus(AtkObject* root);
