@@ -62,8 +62,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   // {"value": true} when the clipboard holds non-empty text.
   internal::Expected<plugin::ChannelValue> handleClipboardHasStrings(
       const plugin::ChannelValue& arguments);
-  // "System.exitApplication" {"type":"required"|"cancelable"}: closes the window, for
-  // "cancelable" only once the application, asked if it is ready, agrees. Answers
+  // "System.exitApplication" {"type":"required"|"cancelable", "exitCode": N}: closes the
+  // window, for "cancelable" only once the application, asked if it is ready, agrees, and
+  // makes N (its low 8 bits; 0 when absent) the process's exit status. Answers
   // {"response":"exit"} or {"response":"cancel"}.
   internal::Expected<plugin::ChannelValue> handleExitApplication(
       const plugin::ChannelValue& arguments);
@@ -88,6 +89,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   // it alone decides each close request of the window manager, answering whether the window
   // may close; the exit gate is then not asked.
   std::function<bool()> closeRequested;
+  // The status the process ends with: what the application's exit request named, else 0.
+  // Main thread only.
+  int exitStatus = 0;
 
  private:
   // Runs `job` on the main thread through `glfwTasker` and returns once it has run; fails

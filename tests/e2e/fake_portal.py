@@ -3,7 +3,9 @@ owns org.freedesktop.portal.Desktop and prints "ready" once it owns the name.
 
 Settings: answers Read (a variant in a variant, as Debian's portal does) and ReadAll for the
 appearance colour scheme (the first argument, 0 by default); each line "SCHEME" read from
-standard input changes the scheme and emits SettingChanged, then prints "changed".
+standard input changes the scheme and emits SettingChanged, then prints "changed"; a line
+"KEY VALUE" does the same for another appearance key (contrast, reduced-motion), which the
+portal lacks until then.
 
 FileChooser (only when FAKE_PORTAL_FILE_CHOOSER_VERSION is set, that being its "version")
 and OpenURI (only when FAKE_PORTAL_OPEN_URI is set): each call is written as one JSON line to
@@ -42,21 +44,20 @@ PATH = "/org/freedesktop/portal/desktop"
 INTERFACE = "org.freedesktop.portal.Settings"
 APPEARANCE = "org.freedesktop.appearance"
 
-scheme = int(sys.argv[1]) if len(sys.argv) > 1 else 0
+settings = {"color-scheme": int(sys.argv[1]) if len(sys.argv) > 1 else 0}
 answers = []
 
 
 def on_settings_call(connection, sender, path, interface, method, params, invocation):
-    value = GLib.Variant("u", scheme)
+    values = {key: GLib.Variant("u", value) for key, value in settings.items()}
     if method == "Read":
         namespace, key = params.unpack()
-        if (namespace, key) != (APPEARANCE, "color-scheme"):
+        if namespace != APPEARANCE or key not in values:
             invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "not found")
             return
-        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", value),)))
+        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", values[key]),)))
     else:
-        invocation.return_value(GLib.Variant("(a{sa{sv}})",
-                                             ({APPEARANCE: {"color-scheme": value}},)))
+        invocation.return_value(GLib.Variant("(a{sa{sv}})", ({APPEARANCE: values},)))
 
 
 def plain(value):
@@ -95,7 +96,7 @@ def on_request_call(connection, sender, path, interface, method, params, invocat
 
 
 def main():
-    global scheme, answers
+    global answers
     if os.environ.get("FAKE_PORTAL_ANSWERS"):
         with open(os.environ["FAKE_PORTAL_ANSWERS"]) as f:
             answers = json.load(f)
@@ -122,15 +123,16 @@ def main():
                                    Gio.BusNameOwnerFlags.NONE, on_name, lambda *_: loop.quit())
 
     def on_line(channel, condition):
-        global scheme
         line = sys.stdin.readline()
         if not line:
             loop.quit()
             return False
-        scheme = int(line)
+        words = line.split()
+        key, value = ("color-scheme", words[0]) if len(words) == 1 else words
+        settings[key] = int(value)
         bus.emit_signal(None, PATH, INTERFACE, "SettingChanged",
-                        GLib.Variant("(ssv)", (APPEARANCE, "color-scheme",
-                                               GLib.Variant("u", scheme))))
+                        GLib.Variant("(ssv)", (APPEARANCE, key,
+                                               GLib.Variant("u", settings[key]))))
         bus.flush_sync(None)
         print("changed", flush=True)
         return True

@@ -22,8 +22,9 @@ class PrivateSessionBus:
             text=True)
         assert self.portal.stdout.readline().strip() == "ready"
 
-    def change(self, scheme):
-        self.portal.stdin.write("%d\n" % scheme)
+    def change(self, scheme, key=None):
+        """The colour scheme, or with `key` another appearance setting, becomes `scheme`."""
+        self.portal.stdin.write(("%s %d\n" % (key, scheme)) if key else "%d\n" % scheme)
         self.portal.stdin.flush()
         assert self.portal.stdout.readline().strip() == "changed"
 
