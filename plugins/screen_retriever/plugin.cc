@@ -17,8 +17,22 @@ using plugin::ChannelList;
 using plugin::ChannelMap;
 using plugin::ChannelValue;
 
-// The plugin GLFW's monitor callback reaches. Main thread.
+// The plugin GLFW's monitor callback reaches, and the callback installed before ours, which
+// ours calls first. Main thread.
 ScreenRetrieverPlugin* announcing = nullptr;
+GLFWmonitorfun previousMonitor = nullptr;
+
+// From the application's first call on, monitors coming and going are announced. GLFW has
+// one monitor callback: by then the rest of the host has installed its own, which ours
+// chains.
+void followMonitors(ScreenRetrieverPlugin* plugin) {
+  if (announcing != nullptr) return;
+  announcing = plugin;
+  previousMonitor = glfwSetMonitorCallback([](GLFWmonitor* monitor, int event) {
+    if (previousMonitor != nullptr) previousMonitor(monitor, event);
+    announcing->sendEvent(event == GLFW_CONNECTED ? "display-added" : "display-removed");
+  });
+}
 
 MonitorInfo describe(GLFWmonitor* monitor) {
   MonitorInfo info;
@@ -57,11 +71,13 @@ Expected<void> ScreenRetrieverPlugin::InitPlugin(plugin::BinaryMessenger& m) {
 Expected<void> ScreenRetrieverPlugin::InitPluginGLFW(GLFWwindow*) {
   const auto& codec = plugin::StandardMethodCodec::GetInstance();
   channel.emplace(*messenger, kChannelName, codec);
-  channel->HandleFuncSync("getCursorScreenPoint", [](const ChannelValue&) -> Expected<ChannelValue> {
+  channel->HandleFuncSync("getCursorScreenPoint", [this](const ChannelValue&) -> Expected<ChannelValue> {
+    followMonitors(this);
     const auto [x, y] = desktop_x11::pointerOnRoot(glfwGetX11Display());
     return pointMap(x, y, logicalPerScreen());
   });
-  channel->HandleFuncSync("getPrimaryDisplay", [](const ChannelValue&) -> Expected<ChannelValue> {
+  channel->HandleFuncSync("getPrimaryDisplay", [this](const ChannelValue&) -> Expected<ChannelValue> {
+    followMonitors(this);
     GLFWmonitor* primary = glfwGetPrimaryMonitor();
     if (primary == nullptr) {
       int count = 0;
@@ -71,7 +87,8 @@ Expected<void> ScreenRetrieverPlugin::InitPluginGLFW(GLFWwindow*) {
     }
     return displayOf(primary);
   });
-  channel->HandleFuncSync("getAllDisplays", [](const ChannelValue&) -> Expected<ChannelValue> {
+  channel->HandleFuncSync("getAllDisplays", [this](const ChannelValue&) -> Expected<ChannelValue> {
+    followMonitors(this);
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
     ChannelList displays;
@@ -79,14 +96,12 @@ Expected<void> ScreenRetrieverPlugin::InitPluginGLFW(GLFWwindow*) {
     return ChannelValue(ChannelMap{{ChannelValue("displays"), ChannelValue(std::move(displays))}});
   });
   eventChannel.emplace(*messenger, kEventChannelName, codec);
-  auto accept = [](const ChannelValue&) -> Expected<ChannelValue> { return ChannelValue(); };
+  auto accept = [this](const ChannelValue&) -> Expected<ChannelValue> {
+    followMonitors(this);
+    return ChannelValue();
+  };
   eventChannel->HandleFuncSync("listen", accept);
   eventChannel->HandleFuncSync("cancel", accept);
-  announcing = this;
-  glfwSetMonitorCallback([](GLFWmonitor*, int event) {
-    if (announcing == nullptr) return;
-    announcing->sendEvent(event == GLFW_CONNECTED ? "display-added" : "display-removed");
-  });
   return {};
 }
 

@@ -6,10 +6,12 @@
 // also each display's scale factor. Without a monitor, the primary display is null (the
 // Dart side then throws its "Unable to get primary display.").
 //
-// A monitor connected or disconnected is sent as {"type": "display-added"} or
+// From the application's first call on (the Dart side's first is "listen", when it
+// subscribes), a monitor connected or disconnected is sent as {"type": "display-added"} or
 // {"type": "display-removed"} on the event channel
 // "dev.leanflutter.plugins/screen_retriever_event", whose "listen" and "cancel" are answered
-// with null (the Dart side sends "listen" again each time it subscribes anew).
+// with null (the Dart side sends "listen" again each time it subscribes anew). Events sent
+// before any subscription would be dropped by the Dart side anyway.
 //
 // Thread safety: InitPlugin and InitPluginGLFW run once on the main thread during start-up;
 // the handlers (synchronous) and GLFW's monitor callback run on the main thread.
