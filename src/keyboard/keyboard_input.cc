@@ -2,14 +2,24 @@
 
 #include <GLFW/glfw3.h>
 
+#include "src/accessibility/reader_keys.h"
 #include "src/startup/default_plugins.h"
 #include "src/window/window_manager.h"
 
 namespace ferrowind {
 namespace {
 
+// A screen reader consumed the last key pressed: the characters GLFW reports for it right
+// after are dropped with it.
+bool readerConsumedPress = false;
+
 void glfwMainKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
-  // The input method first: a key it consumes is not edited by the host, but the application
+  // A screen reader's command keys are its own: they reach neither the input method nor the
+  // application.
+  const bool readerConsumed = accessibility::offerKeyToScreenReader(scancode, action, modifiers);
+  if (action != GLFW_RELEASE) readerConsumedPress = readerConsumed;
+  if (readerConsumed) return;
+  // Then the input method: a key it consumes is not edited by the host, but the application
   // still hears of it (key data and raw event), so that its record of pressed keys stays true.
   const bool consumed =
       defaultTextinputPlugin.inputMethodKey(window, key, scancode, action, modifiers);
@@ -23,6 +33,7 @@ void glfwMainKeyCallback(GLFWwindow* window, int key, int scancode, int action, 
 }
 
 void glfwMainCharCallback(GLFWwindow* window, unsigned int codePoint) {
+  if (readerConsumedPress) return;
   defaultTextinputPlugin.glfwCharCallback(window, codePoint);
 }
 

@@ -1,5 +1,6 @@
 // Keyboard input of the main window. GLFW's key callback hands every key event, in this
-// order, to the input method (through the text-input plugin); unless the input method
+// order, to the screen reader's key event listeners, if any (a key they consume, with its
+// characters, goes no further); to the input method (through the text-input plugin); unless the input method
 // consumed it, to the text-input plugin's editing step (editing keys, Enter, Escape; its Cut,
 // Copy, Paste and Select All shortcuts see the key the layout names, so that on AZERTY Select
 // All is the key that types 'a'); then, consumed or not, to the keyboard-state plugin's key
