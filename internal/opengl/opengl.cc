@@ -2,6 +2,10 @@
 
 #include <GLFW/glfw3.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ferrowind::internal::opengl {
 namespace {
 
@@ -18,6 +22,14 @@ void GLFWWindowHint() {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+}
+
+GLFWwindow* createWindow(int width, int height, const char* title, GLFWmonitor* monitor,
+                         GLFWwindow* share) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler driverAllocations;
+#endif
+  return glfwCreateWindow(width, height, title, monitor, share);
 }
 
 Expected<Functions> Init(const std::function<void*(const char* name)>& getProcAddress) {

@@ -15,10 +15,21 @@
 
 #include "internal/errors/failure.h"
 
+struct GLFWwindow;
+struct GLFWmonitor;
+
 namespace ferrowind::internal::opengl {
 
 // Sets the OpenGL 3.3 core, forward-compatible context hints for the next window.
 void GLFWWindowHint();
+
+// glfwCreateWindow, for every window of the host and its tests. The OpenGL driver makes
+// one-time allocations while the first context is created that only the driver's own data
+// refers to; glfwTerminate unloads the driver, and the leak checker then reports them as
+// leaks, unsymbolised. Allocations made on this thread during the call are therefore not
+// leak-checked; everything else, before and after, is. Main thread only, as GLFW requires.
+GLFWwindow* createWindow(int width, int height, const char* title, GLFWmonitor* monitor,
+                         GLFWwindow* share);
 
 using GLenumValue = uint32_t;
 using GLuintValue = uint32_t;

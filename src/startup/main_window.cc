@@ -64,7 +64,7 @@ internal::Expected<WindowHandle> createMainWindow(config& c) {
     return internal::Fail("creating glfw window: initial size " + std::to_string(dims.width) +
                           " x " + std::to_string(dims.height) + " is too large");
   }
-  WindowHandle window(glfwCreateWindow(static_cast<int>(dims.width), static_cast<int>(dims.height),
+  WindowHandle window(internal::opengl::createWindow(static_cast<int>(dims.width), static_cast<int>(dims.height),
                                        kInitialWindowTitle, *monitor, nullptr));
   if (!window) return internal::Wrapped("creating glfw window", glfwFailure());
   glfwDefaultWindowHints();
@@ -101,7 +101,7 @@ void glfwWindowDeleter::operator()(GLFWwindow* window) const { glfwDestroyWindow
 internal::Expected<GLFWwindow*> createResourceWindow(GLFWwindow* window) {
   glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  GLFWwindow* resource = glfwCreateWindow(1, 1, "", nullptr, window);
+  GLFWwindow* resource = internal::opengl::createWindow(1, 1, "", nullptr, window);
   if (resource == nullptr)
     return internal::Wrapped("error creating the resource window", glfwFailure());
   glfwDefaultWindowHints();

@@ -13,6 +13,7 @@
 #include "src/keyboard/key_bindings_mac.h"
 #include "src/keyboard/textinput.h"
 #include "tests/channels/test_support.h"
+#include "internal/opengl/opengl.h"
 
 namespace ferrowind {
 namespace {
@@ -23,7 +24,7 @@ class TextInputWindow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(glfwInit());
-    window = glfwCreateWindow(320, 200, "text input test", nullptr, nullptr);
+    window = internal::opengl::createWindow(320, 200, "text input test", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     plugin.window = window;
     plugin.model.clientID = 1;

@@ -4,6 +4,7 @@
 // sleeps hangs the test until the runner's time-out; where that would otherwise happen, a
 // late wake-up ends the wait and the missing callback fails the test.
 #include "src/loop/window_event_wait.h"
+#include "internal/opengl/opengl.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ class WindowEventWaitTest : public testing::TestWithParam<waitKind> {
     // No OpenGL context: the waits need none, and the driver GLFW would load for one is
     // unloaded again at glfwTerminate, leaving its allocations for the leak checker.
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-    window = glfwCreateWindow(320, 200, "event wait test", nullptr, nullptr);
+    window = internal::opengl::createWindow(320, 200, "event wait test", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     resizes = 0;
     glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { resizes++; });

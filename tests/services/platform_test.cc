@@ -3,6 +3,7 @@
 // thread plays the main loop: it drains the handler's queue while the handler runs on a thread
 // of its own, as the channel would run it.
 #include "src/services/platform.h"
+#include "internal/opengl/opengl.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ class PlatformWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(glfwInit());
-    window = glfwCreateWindow(320, 200, "platform test", nullptr, nullptr);
+    window = internal::opengl::createWindow(320, 200, "platform test", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     platform.window = window;
     platform.glfwTasker = std::make_unique<internal::Tasker>([this] {
