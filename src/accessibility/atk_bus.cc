@@ -15,7 +15,6 @@ namespace {
 // Main thread only, like every ATK call.
 AtkObject* exposedRoot = nullptr;
 bool bridgeRunning = false;
-bool utilityInstalled = false;
 
 struct keyListener {
   AtkKeySnoopFunc function;
@@ -66,17 +65,19 @@ guint utilAddGlobalEventListener(GSignalEmissionHook listener, const gchar* type
 }  // namespace
 
 void installHostUtility() {
-  if (utilityInstalled) return;
-  utilityInstalled = true;
   // The class is kept referenced for the process: the bridge asks it for the root later.
-  auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+  static auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
   util->get_root = utilGetRoot;
   util->get_toolkit_name = utilToolkitName;
   util->get_toolkit_version = utilToolkitVersion;
   util->add_key_event_listener = utilAddKeyEventListener;
   util->remove_key_event_listener = utilRemoveKeyEventListener;
-  atkAddGlobalEventListener = util->add_global_event_listener;
-  util->add_global_event_listener = utilAddGlobalEventListener;
+  // Whoever installed a global event listener before us (ATK itself, or a toolkit) keeps
+  // doing the work; this class only hears of it.
+  if (util->add_global_event_listener != utilAddGlobalEventListener) {
+    atkAddGlobalEventListener = util->add_global_event_listener;
+    util->add_global_event_listener = utilAddGlobalEventListener;
+  }
 }
 
 internal::Expected<void> exposeOnBus(AtkObject* root) {

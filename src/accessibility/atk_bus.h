@@ -28,7 +28,8 @@ namespace ferrowind::accessibility {
 
 // Makes ATK's utility class the host's (root, toolkit name, key event listeners). Done by
 // exposeOnBus; anything that starts another ATK user in the process (a toolkit's own
-// initialisation) calls it first. Calling it again changes nothing.
+// initialisation) calls it first, and again after it should that user replace the class's
+// functions: the listeners registered so far stay.
 void installHostUtility();
 
 // Makes `root` the object the bridge exposes (null: none) and starts the bridge on first
