@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "standin/scenario.h"
 #include "standin/transcript.h"
 #include "standin/typed_notation.h"
+#include "tests/support/temp_bundle.h"
 
 namespace ferrowind::standin {
 namespace {
@@ -191,7 +193,9 @@ TEST(TranscriptPayloadTest, TextOnlyForValidUtf8) {
 // Another thread (the resource loader, the application) may write at the moment the host
 // shuts the engine down; none of its events may land after "shutdown".
 TEST(TranscriptSealTest, NothingOrdinaryFollowsTheLastEvent) {
-  const std::string path = ::testing::TempDir() + "transcript_seal_test.jsonl";
+  // A directory of its own: builds run side by side on one machine share the temporary one.
+  const std::filesystem::path dir = testsupport::MakeTempDir();
+  const std::string path = dir / "transcript_seal_test.jsonl";
   for (int round = 0; round < 50; ++round) {
     auto transcript = Transcript::Open(path);
     ASSERT_TRUE(transcript.has_value()) << transcript.error().text();
@@ -215,7 +219,7 @@ TEST(TranscriptSealTest, NothingOrdinaryFollowsTheLastEvent) {
     EXPECT_NE(beforeLast.find("\"event\":\"shutdown\""), std::string::npos) << beforeLast;
     EXPECT_NE(last.find("\"event\":\"task_stats\""), std::string::npos) << last;
   }
-  std::remove(path.c_str());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

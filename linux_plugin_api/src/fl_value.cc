@@ -1,0 +1,595 @@
+#include "flutter_linux/fl_value.h"
+
+#include "fl_value_private.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "plugin/json_text.h"
+
+// One struct for every kind; `type` says which member is live. Lists and maps hold their
+// children in GPtrArrays whose free function drops the container's reference.
+struct _FlValue {
+  FlValueType type;
+  gint ref_count;
+  union {
+    bool bool_value;
+    int64_t int_value;
+    double float_value;
+    gchar* string_value;
+    struct {
+      gpointer data;
+      size_t length;
+    } typed_list;
+    GPtrArray* list;
+    struct {
+      GPtrArray* keys;
+      GPtrArray* values;
+    } map;
+    struct {
+      int type;
+      gconstpointer value;
+      GDestroyNotify destroy_notify;
+    } custom;
+  };
+};
+
+namespace {
+
+FlValue* new_value(FlValueType type) {
+  FlValue* value = g_new0(FlValue, 1);
+  value->type = type;
+  value->ref_count = 1;
+  return value;
+}
+
+size_t element_size(FlValueType type);
+
+FlValue* new_typed_list(FlValueType type, gconstpointer data, size_t length) {
+  const size_t element = element_size(type);
+  FlValue* value = new_value(type);
+  // An empty list still hands out a valid pointer.
+  value->typed_list.data = g_malloc(length == 0 ? element : length * element);
+  if (length > 0) memcpy(value->typed_list.data, data, length * element);
+  value->typed_list.length = length;
+  return value;
+}
+
+GPtrArray* new_children() { return g_ptr_array_new_with_free_func((GDestroyNotify)fl_value_unref); }
+
+bool is_typed_list(FlValueType type) {
+  switch (type) {
+    case FL_VALUE_TYPE_UINT8_LIST:
+    case FL_VALUE_TYPE_INT32_LIST:
+    case FL_VALUE_TYPE_INT64_LIST:
+    case FL_VALUE_TYPE_FLOAT32_LIST:
+    case FL_VALUE_TYPE_FLOAT_LIST:
+      return true;
+    default:
+      return false;
+  }
+}
+
+size_t element_size(FlValueType type) {
+  switch (type) {
+    case FL_VALUE_TYPE_UINT8_LIST:
+      return sizeof(uint8_t);
+    case FL_VALUE_TYPE_INT32_LIST:
+      return sizeof(int32_t);
+    case FL_VALUE_TYPE_FLOAT32_LIST:
+      return sizeof(float);
+    case FL_VALUE_TYPE_INT64_LIST:
+      return sizeof(int64_t);
+    case FL_VALUE_TYPE_FLOAT_LIST:
+      return sizeof(double);
+    default:
+      return 0;
+  }
+}
+
+// Index of the entry whose key equals `key`, or -1.
+gssize map_find(FlValue* map, FlValue* key) {
+  for (guint i = 0; i < map->map.keys->len; i++) {
+    if (fl_value_equal(static_cast<FlValue*>(g_ptr_array_index(map->map.keys, i)), key)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+template <typename T>
+void append_numbers(std::string& out, const T* data, size_t length) {
+  out += '[';
+  for (size_t i = 0; i < length; i++) {
+    if (i > 0) out += ", ";
+    if constexpr (std::is_floating_point_v<T>) {
+      fl_value_append_double(out, data[i]);
+    } else {
+      out += std::to_string(data[i]);
+    }
+  }
+  out += ']';
+}
+
+void append_text(std::string& out, FlValue* value) {
+  switch (value->type) {
+    case FL_VALUE_TYPE_NULL:
+      out += "null";
+      return;
+    case FL_VALUE_TYPE_BOOL:
+      out += value->bool_value ? "true" : "false";
+      return;
+    case FL_VALUE_TYPE_INT:
+      out += std::to_string(value->int_value);
+      return;
+    case FL_VALUE_TYPE_FLOAT:
+      fl_value_append_double(out, value->float_value);
+      return;
+    case FL_VALUE_TYPE_STRING:
+      out += value->string_value;
+      return;
+    case FL_VALUE_TYPE_UINT8_LIST:
+      append_numbers(out, static_cast<const uint8_t*>(value->typed_list.data),
+                     value->typed_list.length);
+      return;
+    case FL_VALUE_TYPE_INT32_LIST:
+      append_numbers(out, static_cast<const int32_t*>(value->typed_list.data),
+                     value->typed_list.length);
+      return;
+    case FL_VALUE_TYPE_INT64_LIST:
+      append_numbers(out, static_cast<const int64_t*>(value->typed_list.data),
+                     value->typed_list.length);
+      return;
+    case FL_VALUE_TYPE_FLOAT32_LIST:
+      append_numbers(out, static_cast<const float*>(value->typed_list.data),
+                     value->typed_list.length);
+      return;
+    case FL_VALUE_TYPE_FLOAT_LIST:
+      append_numbers(out, static_cast<const double*>(value->typed_list.data),
+                     value->typed_list.length);
+      return;
+    case FL_VALUE_TYPE_LIST:
+      out += '[';
+      for (guint i = 0; i < value->list->len; i++) {
+        if (i > 0) out += ", ";
+        append_text(out, static_cast<FlValue*>(g_ptr_array_index(value->list, i)));
+      }
+      out += ']';
+      return;
+    case FL_VALUE_TYPE_MAP:
+      out += '{';
+      for (guint i = 0; i < value->map.keys->len; i++) {
+        if (i > 0) out += ", ";
+        append_text(out, static_cast<FlValue*>(g_ptr_array_index(value->map.keys, i)));
+        out += ": ";
+        append_text(out, static_cast<FlValue*>(g_ptr_array_index(value->map.values, i)));
+      }
+      out += '}';
+      return;
+    case FL_VALUE_TYPE_CUSTOM:
+      out += "(custom " + std::to_string(value->custom.type) + ")";
+      return;
+  }
+}
+
+}  // namespace
+
+void fl_value_append_double(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-Infinity" : "Infinity";
+    return;
+  }
+  // The host's JSON number form differs from Dart's only on whole numbers.
+  std::string text = ferrowind::plugin::FormatJsonNumber(value);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  out += text;
+}
+
+FlValue* fl_value_new_typed_list_from_data(FlValueType type, gconstpointer data, size_t length) {
+  g_return_val_if_fail(is_typed_list(type), nullptr);
+  return new_typed_list(type, data, length);
+}
+
+void fl_value_map_append_take(FlValue* map, FlValue* key, FlValue* value) {
+  g_ptr_array_add(map->map.keys, key);
+  g_ptr_array_add(map->map.values, value);
+}
+
+FlValue* fl_value_new_null(void) { return new_value(FL_VALUE_TYPE_NULL); }
+
+FlValue* fl_value_new_bool(bool value) {
+  FlValue* v = new_value(FL_VALUE_TYPE_BOOL);
+  v->bool_value = value;
+  return v;
+}
+
+FlValue* fl_value_new_int(int64_t value) {
+  FlValue* v = new_value(FL_VALUE_TYPE_INT);
+  v->int_value = value;
+  return v;
+}
+
+FlValue* fl_value_new_float(double value) {
+  FlValue* v = new_value(FL_VALUE_TYPE_FLOAT);
+  v->float_value = value;
+  return v;
+}
+
+FlValue* fl_value_new_string(const gchar* value) {
+  g_return_val_if_fail(value != nullptr, nullptr);
+  FlValue* v = new_value(FL_VALUE_TYPE_STRING);
+  v->string_value = g_strdup(value);
+  return v;
+}
+
+FlValue* fl_value_new_string_sized(const gchar* value, size_t value_length) {
+  g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
+  FlValue* v = new_value(FL_VALUE_TYPE_STRING);
+  v->string_value = static_cast<gchar*>(g_malloc(value_length + 1));
+  if (value_length > 0) memcpy(v->string_value, value, value_length);
+  v->string_value[value_length] = '\0';
+  return v;
+}
+
+FlValue* fl_value_new_uint8_list(const uint8_t* value, size_t value_length) {
+  g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
+  return new_typed_list(FL_VALUE_TYPE_UINT8_LIST, value, value_length);
+}
+
+FlValue* fl_value_new_uint8_list_from_bytes(GBytes* value) {
+  g_return_val_if_fail(value != nullptr, nullptr);
+  gsize length = 0;
+  const uint8_t* data = static_cast<const uint8_t*>(g_bytes_get_data(value, &length));
+  return new_typed_list(FL_VALUE_TYPE_UINT8_LIST, data, length);
+}
+
+FlValue* fl_value_new_int32_list(const int32_t* value, size_t value_length) {
+  g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
+  return new_typed_list(FL_VALUE_TYPE_INT32_LIST, value, value_length);
+}
+
+FlValue* fl_value_new_int64_list(const int64_t* value, size_t value_length) {
+  g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
+  return new_typed_list(FL_VALUE_TYPE_INT64_LIST, value, value_length);
+}
+
+FlValue* fl_value_new_float32_list(const float* value, size_t value_length) {
+  g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
+  return new_typed_list(FL_VALUE_TYPE_FLOAT32_LIST, value, value_length);
+}
+
+FlValue* fl_value_new_float_list(const double* value, size_t value_length) {
+  g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
+  return new_typed_list(FL_VALUE_TYPE_FLOAT_LIST, value, value_length);
+}
+
+FlValue* fl_value_new_list(void) {
+  FlValue* v = new_value(FL_VALUE_TYPE_LIST);
+  v->list = new_children();
+  return v;
+}
+
+FlValue* fl_value_new_list_from_strv(const gchar* const* value) {
+  g_return_val_if_fail(value != nullptr, nullptr);
+  FlValue* v = fl_value_new_list();
+  for (const gchar* const* s = value; *s != nullptr; s++) {
+    g_ptr_array_add(v->list, fl_value_new_string(*s));
+  }
+  return v;
+}
+
+FlValue* fl_value_new_map(void) {
+  FlValue* v = new_value(FL_VALUE_TYPE_MAP);
+  v->map.keys = new_children();
+  v->map.values = new_children();
+  return v;
+}
+
+FlValue* fl_value_new_custom(int type, gconstpointer value, GDestroyNotify destroy_notify) {
+  FlValue* v = new_value(FL_VALUE_TYPE_CUSTOM);
+  v->custom.type = type;
+  v->custom.value = value;
+  v->custom.destroy_notify = destroy_notify;
+  return v;
+}
+
+FlValue* fl_value_new_custom_object(int type, GObject* object) {
+  g_return_val_if_fail(G_IS_OBJECT(object), nullptr);
+  return fl_value_new_custom(type, g_object_ref(object), g_object_unref);
+}
+
+FlValue* fl_value_new_custom_object_take(int type, GObject* object) {
+  g_return_val_if_fail(G_IS_OBJECT(object), nullptr);
+  return fl_value_new_custom(type, object, g_object_unref);
+}
+
+FlValue* fl_value_ref(FlValue* value) {
+  g_return_val_if_fail(value != nullptr, nullptr);
+  g_atomic_int_inc(&value->ref_count);
+  return value;
+}
+
+void fl_value_unref(FlValue* value) {
+  g_return_if_fail(value != nullptr);
+  g_return_if_fail(value->ref_count > 0);
+  if (!g_atomic_int_dec_and_test(&value->ref_count)) return;
+  switch (value->type) {
+    case FL_VALUE_TYPE_STRING:
+      g_free(value->string_value);
+      break;
+    case FL_VALUE_TYPE_UINT8_LIST:
+    case FL_VALUE_TYPE_INT32_LIST:
+    case FL_VALUE_TYPE_INT64_LIST:
+    case FL_VALUE_TYPE_FLOAT32_LIST:
+    case FL_VALUE_TYPE_FLOAT_LIST:
+      g_free(value->typed_list.data);
+      break;
+    case FL_VALUE_TYPE_LIST:
+      g_ptr_array_unref(value->list);
+      break;
+    case FL_VALUE_TYPE_MAP:
+      g_ptr_array_unref(value->map.keys);
+      g_ptr_array_unref(value->map.values);
+      break;
+    case FL_VALUE_TYPE_CUSTOM:
+      if (value->custom.destroy_notify != nullptr) {
+        value->custom.destroy_notify(const_cast<gpointer>(value->custom.value));
+      }
+      break;
+    default:
+      break;
+  }
+  g_free(value);
+}
+
+FlValueType fl_value_get_type(FlValue* value) {
+  g_return_val_if_fail(value != nullptr, FL_VALUE_TYPE_NULL);
+  return value->type;
+}
+
+bool fl_value_equal(FlValue* a, FlValue* b) {
+  g_return_val_if_fail(a != nullptr, false);
+  g_return_val_if_fail(b != nullptr, false);
+  if (a == b) return true;
+  if (a->type != b->type) return false;
+  switch (a->type) {
+    case FL_VALUE_TYPE_NULL:
+      return true;
+    case FL_VALUE_TYPE_BOOL:
+      return a->bool_value == b->bool_value;
+    case FL_VALUE_TYPE_INT:
+      return a->int_value == b->int_value;
+    case FL_VALUE_TYPE_FLOAT:
+      return a->float_value == b->float_value;
+    case FL_VALUE_TYPE_STRING:
+      return g_strcmp0(a->string_value, b->string_value) == 0;
+    case FL_VALUE_TYPE_UINT8_LIST:
+    case FL_VALUE_TYPE_INT32_LIST:
+    case FL_VALUE_TYPE_INT64_LIST:
+    case FL_VALUE_TYPE_FLOAT32_LIST:
+    case FL_VALUE_TYPE_FLOAT_LIST: {
+      if (a->typed_list.length != b->typed_list.length) return false;
+      size_t n = a->typed_list.length;
+      // Element by element for the floats, so that 0.0 equals -0.0 and NaN equals nothing,
+      // as for single FLOAT values.
+      if (a->type == FL_VALUE_TYPE_FLOAT32_LIST) {
+        auto* x = static_cast<const float*>(a->typed_list.data);
+        auto* y = static_cast<const float*>(b->typed_list.data);
+        for (size_t i = 0; i < n; i++) {
+          if (x[i] != y[i]) return false;
+        }
+        return true;
+      }
+      if (a->type == FL_VALUE_TYPE_FLOAT_LIST) {
+        auto* x = static_cast<const double*>(a->typed_list.data);
+        auto* y = static_cast<const double*>(b->typed_list.data);
+        for (size_t i = 0; i < n; i++) {
+          if (x[i] != y[i]) return false;
+        }
+        return true;
+      }
+      return memcmp(a->typed_list.data, b->typed_list.data, n * element_size(a->type)) == 0;
+    }
+    case FL_VALUE_TYPE_LIST:
+      if (a->list->len != b->list->len) return false;
+      for (guint i = 0; i < a->list->len; i++) {
+        if (!fl_value_equal(static_cast<FlValue*>(g_ptr_array_index(a->list, i)),
+                            static_cast<FlValue*>(g_ptr_array_index(b->list, i)))) {
+          return false;
+        }
+      }
+      return true;
+    case FL_VALUE_TYPE_MAP:
+      // Decoded maps keep the entries as they came, repeated keys included, so the keys
+      // of each side are looked for in the other.
+      if (a->map.keys->len != b->map.keys->len) return false;
+      for (guint i = 0; i < b->map.keys->len; i++) {
+        if (map_find(a, static_cast<FlValue*>(g_ptr_array_index(b->map.keys, i))) < 0) {
+          return false;
+        }
+      }
+      for (guint i = 0; i < a->map.keys->len; i++) {
+        FlValue* key = static_cast<FlValue*>(g_ptr_array_index(a->map.keys, i));
+        gssize j = map_find(b, key);
+        if (j < 0) return false;
+        if (!fl_value_equal(static_cast<FlValue*>(g_ptr_array_index(a->map.values, i)),
+                            static_cast<FlValue*>(g_ptr_array_index(b->map.values, j)))) {
+          return false;
+        }
+      }
+      return true;
+    case FL_VALUE_TYPE_CUSTOM:
+      return a->custom.type == b->custom.type && a->custom.value == b->custom.value;
+  }
+  return false;
+}
+
+void fl_value_append(FlValue* value, FlValue* child) {
+  g_return_if_fail(child != nullptr);
+  fl_value_append_take(value, fl_value_ref(child));
+}
+
+void fl_value_append_take(FlValue* value, FlValue* child) {
+  g_return_if_fail(child != nullptr);
+  if (value == nullptr || value->type != FL_VALUE_TYPE_LIST) {
+    // The reference was handed over; release it rather than leak it.
+    fl_value_unref(child);
+    g_return_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_LIST);
+  }
+  g_ptr_array_add(value->list, child);
+}
+
+void fl_value_set(FlValue* value, FlValue* key, FlValue* child_value) {
+  g_return_if_fail(key != nullptr);
+  g_return_if_fail(child_value != nullptr);
+  fl_value_set_take(value, fl_value_ref(key), fl_value_ref(child_value));
+}
+
+void fl_value_set_take(FlValue* value, FlValue* key, FlValue* child_value) {
+  g_return_if_fail(key != nullptr);
+  g_return_if_fail(child_value != nullptr);
+  if (value == nullptr || value->type != FL_VALUE_TYPE_MAP) {
+    fl_value_unref(key);
+    fl_value_unref(child_value);
+    g_return_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_MAP);
+  }
+  gssize index = map_find(value, key);
+  if (index < 0) {
+    g_ptr_array_add(value->map.keys, key);
+    g_ptr_array_add(value->map.values, child_value);
+    return;
+  }
+  // The entry keeps its place and its original key; only its value changes.
+  fl_value_unref(key);
+  fl_value_unref(static_cast<FlValue*>(g_ptr_array_index(value->map.values, index)));
+  g_ptr_array_index(value->map.values, index) = child_value;
+}
+
+void fl_value_set_string(FlValue* value, const gchar* key, FlValue* child_value) {
+  g_return_if_fail(key != nullptr);
+  g_return_if_fail(child_value != nullptr);
+  fl_value_set_take(value, fl_value_new_string(key), fl_value_ref(child_value));
+}
+
+void fl_value_set_string_take(FlValue* value, const gchar* key, FlValue* child_value) {
+  g_return_if_fail(child_value != nullptr);
+  if (key == nullptr) {
+    fl_value_unref(child_value);
+    g_return_if_fail(key != nullptr);
+  }
+  fl_value_set_take(value, fl_value_new_string(key), child_value);
+}
+
+bool fl_value_get_bool(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_BOOL, false);
+  return value->bool_value;
+}
+
+int64_t fl_value_get_int(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_INT, 0);
+  return value->int_value;
+}
+
+double fl_value_get_float(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_FLOAT, 0.0);
+  return value->float_value;
+}
+
+const gchar* fl_value_get_string(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_STRING, nullptr);
+  return value->string_value;
+}
+
+size_t fl_value_get_length(FlValue* value) {
+  g_return_val_if_fail(value != nullptr, 0);
+  if (is_typed_list(value->type)) return value->typed_list.length;
+  if (value->type == FL_VALUE_TYPE_LIST) return value->list->len;
+  if (value->type == FL_VALUE_TYPE_MAP) return value->map.keys->len;
+  g_return_val_if_reached(0);
+}
+
+const uint8_t* fl_value_get_uint8_list(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_UINT8_LIST, nullptr);
+  return static_cast<const uint8_t*>(value->typed_list.data);
+}
+
+const int32_t* fl_value_get_int32_list(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_INT32_LIST, nullptr);
+  return static_cast<const int32_t*>(value->typed_list.data);
+}
+
+const int64_t* fl_value_get_int64_list(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_INT64_LIST, nullptr);
+  return static_cast<const int64_t*>(value->typed_list.data);
+}
+
+const float* fl_value_get_float32_list(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_FLOAT32_LIST, nullptr);
+  return static_cast<const float*>(value->typed_list.data);
+}
+
+const double* fl_value_get_float_list(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_FLOAT_LIST, nullptr);
+  return static_cast<const double*>(value->typed_list.data);
+}
+
+FlValue* fl_value_get_list_value(FlValue* value, size_t index) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_LIST, nullptr);
+  g_return_val_if_fail(index < value->list->len, nullptr);
+  return static_cast<FlValue*>(g_ptr_array_index(value->list, index));
+}
+
+FlValue* fl_value_get_map_key(FlValue* value, size_t index) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_MAP, nullptr);
+  g_return_val_if_fail(index < value->map.keys->len, nullptr);
+  return static_cast<FlValue*>(g_ptr_array_index(value->map.keys, index));
+}
+
+FlValue* fl_value_get_map_value(FlValue* value, size_t index) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_MAP, nullptr);
+  g_return_val_if_fail(index < value->map.values->len, nullptr);
+  return static_cast<FlValue*>(g_ptr_array_index(value->map.values, index));
+}
+
+FlValue* fl_value_lookup(FlValue* value, FlValue* key) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_MAP, nullptr);
+  g_return_val_if_fail(key != nullptr, nullptr);
+  gssize index = map_find(value, key);
+  if (index < 0) return nullptr;
+  return static_cast<FlValue*>(g_ptr_array_index(value->map.values, index));
+}
+
+FlValue* fl_value_lookup_string(FlValue* value, const gchar* key) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_MAP, nullptr);
+  g_return_val_if_fail(key != nullptr, nullptr);
+  g_autoptr(FlValue) string_key = fl_value_new_string(key);
+  return fl_value_lookup(value, string_key);
+}
+
+int fl_value_get_custom_type(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_CUSTOM, -1);
+  return value->custom.type;
+}
+
+gconstpointer fl_value_get_custom_value(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_CUSTOM, nullptr);
+  return value->custom.value;
+}
+
+GObject* fl_value_get_custom_value_object(FlValue* value) {
+  g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_CUSTOM, nullptr);
+  // Not checked as a GObject: that would read through a payload that may be any pointer.
+  return static_cast<GObject*>(const_cast<gpointer>(value->custom.value));
+}
+
+gchar* fl_value_to_string(FlValue* value) {
+  g_return_val_if_fail(value != nullptr, nullptr);
+  std::string text;
+  append_text(text, value);
+  return g_strndup(text.data(), text.size());
+}
