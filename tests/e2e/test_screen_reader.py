@@ -174,22 +174,31 @@ class OrcaHearsTheHost(unittest.TestCase):
             self.orca.wait_spoken([DEMO_TITLE + " frame.", "Text field entry."], after=at)
             self.assertEqual(host.events("violation"), [])
 
-    def test_a_focus_move_is_announced(self):
-        # The field has the focus; any key the application hears moves it to the button.
+    def test_the_first_focus_and_a_focus_move_are_announced(self):
+        # As a current framework does, nothing has the focus at first. The first key message
+        # the application hears focuses the field, the next one moves the focus on to the
+        # button.
+        unfocused = json.loads(FORM)
+        unfocused[3]["flags"] &= ~32
         moved = [{"id": 2, "flags": 8 | 64 | 128 | 32 | (1 << 21), "actions": 1, "label": "Save",
                   "rect": [0, 0, 80, 30], "transform": [1, 0, 20, 0, 1, 60, 0, 0, 1]},
                  {"id": 3, "flags": 16 | (1 << 21), "actions": 1 << 11, "label": "Name",
                   "value": "Ada", "text_selection_base": 3, "text_selection_extent": 3,
                   "rect": [0, 0, 80, 15], "transform": [2, 0, 100, 0, 2, 100, 0, 0, 1]}]
+        compact = lambda nodes: json.dumps(nodes, separators=(",", ":"))
         scenario = ("wait-message flutter/settings 10000\nsemantics %s\nframe\n"
                     "wait-message flutter/keyevent 60000\nsemantics %s\nframe\n"
-                    % (FORM, json.dumps(moved, separators=(",", ":"))))
+                    "wait-message flutter/keyevent 60000\nsemantics %s\nframe\n"
+                    % (compact(unfocused), FORM, compact(moved)))
         # Semantics on from the start, so that the scenario's first tree is taken.
         with self.host(override="on", scenario=scenario) as host:
             wid = host.window()
             subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
-            at = self.orca.wait_spoken(["Name entry."])
-            subprocess.run(["xdotool", "key", "Shift_L"], check=True)
+            at = self.orca.wait_spoken(["Loading.. frame."])
+            # A key's press and its release are one message each.
+            subprocess.run(["xdotool", "keydown", "Shift_L"], check=True)
+            at = self.orca.wait_spoken(["Name entry."], after=at)
+            subprocess.run(["xdotool", "keyup", "Shift_L"], check=True)
             self.orca.wait_spoken(["Save push button."], after=at)
             self.assertEqual(host.events("violation"), [])
 
