@@ -55,6 +55,10 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
     return std::nullopt;
   }
   if (initFailure) return std::nullopt;
+  if (record->glHandle) {
+    if (context.makeCurrent) context.makeCurrent();
+    return record->glHandle(width, height);
+  }
 
   auto [ok, buffer] = record->handle ? record->handle(width, height)
                                      : std::pair<bool, std::shared_ptr<const PixelBuffer>>{};
@@ -94,13 +98,29 @@ void TextureRegistry::setTextureHandler(int64_t id, ExternalTextureHanlderFunc h
 }
 
 internal::Expected<int64_t> TextureRegistry::NewTexture(ExternalTextureHanlderFunc handle) {
+  auto record = std::make_shared<externalTextureHanlder>();
+  record->handle = std::move(handle);
+  return addTexture(std::move(record));
+}
+
+internal::Expected<int64_t> TextureRegistry::NewGLTexture(ExternalTextureGLFunc handle) {
+  auto record = std::make_shared<externalTextureHanlder>();
+  record->glHandle = std::move(handle);
+  return addTexture(std::move(record));
+}
+
+internal::Expected<int64_t> TextureRegistry::addTexture(
+    std::shared_ptr<externalTextureHanlder> record) {
   if (engine == nullptr) return internal::Fail("texture registry has no engine");
   int64_t id;
   {
     std::lock_guard lock(texturesLock);
     id = ++texture;
   }
-  setTextureHandler(id, std::move(handle));
+  {
+    std::unique_lock lock(channelsLock);
+    channels[id] = std::move(record);
+  }
   embedder::Result result = kSuccess;
   onMainThread([&] { result = engine->RegisterExternalTexture(id); });
   if (result != kSuccess) {

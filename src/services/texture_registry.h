@@ -40,6 +40,12 @@ namespace ferrowind {
 using ExternalTextureHanlderFunc =
     std::function<std::pair<bool, std::shared_ptr<const PixelBuffer>>(size_t width, size_t height)>;
 
+// Produces the current frame as an OpenGL texture of the producer's own, for the engine's
+// width and height; nothing means "no frame". Runs on the thread of the frame request, with
+// the main window's context current; the texture stays the producer's.
+using ExternalTextureGLFunc =
+    std::function<std::optional<embedder::FlutterOpenGLTexture>(size_t width, size_t height)>;
+
 class TextureRegistry {
  public:
   // How the registry reaches the OpenGL context its textures live in.
@@ -62,6 +68,8 @@ class TextureRegistry {
 
   // Allocates an id, enters `handle` for it and tells the engine. Any thread.
   internal::Expected<int64_t> NewTexture(ExternalTextureHanlderFunc handle);
+  // The same for a producer of OpenGL textures, whose frames are not uploaded. Any thread.
+  internal::Expected<int64_t> NewGLTexture(ExternalTextureGLFunc handle);
   // Enters (or replaces) the handler of `id`, with no texture yet. Any thread.
   void setTextureHandler(int64_t id, ExternalTextureHanlderFunc handle);
   // Tells the engine that `id` has a new frame. Any thread.
@@ -75,6 +83,7 @@ class TextureRegistry {
  private:
   struct externalTextureHanlder {
     ExternalTextureHanlderFunc handle;
+    ExternalTextureGLFunc glHandle;  // set instead of `handle` for an OpenGL producer
     // 0 until the first frame is uploaded, then fixed. Touched only on the frame thread
     // (and by UnregisterTexture on the main thread).
     internal::opengl::GLuintValue texture = 0;
@@ -82,6 +91,8 @@ class TextureRegistry {
 
   // Makes the context current and loads OpenGL; the result is kept in gl / initFailure.
   void init();
+  // Allocates an id for `record`, enters it and tells the engine.
+  internal::Expected<int64_t> addTexture(std::shared_ptr<externalTextureHanlder> record);
   // Runs `job` on the main thread: at once when already there, else through engineTasker.
   void onMainThread(const std::function<void()>& job);
 

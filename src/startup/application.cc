@@ -25,6 +25,7 @@
 #include "src/startup/locale.h"
 #include "src/loop/main_loop.h"
 #include "src/startup/main_window.h"
+#include "src/startup/native_plugins.h"
 #include "src/loop/messenger.h"
 #include "src/startup/post_start.h"
 #include "src/services/portal_settings.h"
@@ -141,6 +142,19 @@ class dialogsEndGuard {
   dialogsEndGuard& operator=(const dialogsEndGuard&) = delete;
 };
 
+nativePluginServices nativePluginServicesOf(const embedder::FlutterEngine& engine,
+                                           plugin::BinaryMessenger& messenger,
+                                           TextureRegistry& textures, GLFWwindow* window) {
+  const std::string execDir = internal::DirOf(internal::ExecPath().value_or("."));
+  return {.messenger = messenger,
+          .textures = textures,
+          .window = window,
+          .execDir = execDir,
+          .assetsPath = engine.AssetsPath,
+          .icuDataPath = engine.IcuDataPath,
+          .aotLibraryPath = execDir + "/libapp.so"};
+}
+
 [[noreturn]] void exitOnEngineResult(embedder::Result result) {
   const char* meaning = "unknown result code";
   switch (result) {
@@ -248,6 +262,10 @@ internal::Expected<void> Application::Run() {
   screenReader.Start();
 
   if (auto wired = wireAfterStart(*hostMessenger, textureRegistry.get()); !wired) return wired;
+  // After the built-in plugins, which take precedence; its handlers are dropped while the
+  // engine still runs.
+  const NativePlugins nativePlugins(nativePluginServicesOf(*engine, *hostMessenger,
+                                                           *textureRegistry, window));
   inputMethods.Attach();
 
   const std::unique_ptr<WakeupCounter> wakeups = wakeupCounterFromEnvironment();
