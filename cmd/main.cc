@@ -8,6 +8,7 @@
 #include "cmd/vm_arguments.h"
 #include "internal/logline/log_line.h"
 #include "src/startup/application.h"
+#include "src/startup/default_plugins.h"
 
 int main() {
   using namespace ferrowind;
@@ -18,5 +19,6 @@ int main() {
     internal::logLine(result.error().text());
     return EXIT_FAILURE;
   }
-  return EXIT_SUCCESS;
+  // 0 unless the application asked to exit with a status of its own.
+  return defaultPlatformPlugin.exitStatus;
 }

@@ -94,11 +94,12 @@ Result runFlutter(void* userData, ::FlutterEngine* engineOut, FlutterProjectArgs
   return result;
 }
 
-// The engine library's FlutterEngineSendKeyEvent, or null for a library from before key
-// data. Looked up in the library that holds FlutterEngineRun, so that no other library's
-// symbol of that name can stand in for it; linking against it directly would keep an older
-// library from loading at all.
-FlutterEngineSendKeyEventFnPtr lookUpSendKeyEvent() {
+// A function of the engine library that older libraries lack, or null. Looked up in the
+// library that holds FlutterEngineRun, so that no other library's symbol of that name can
+// stand in for it; linking against it directly would keep an older library from loading at
+// all.
+template <typename FnPtr>
+FnPtr lookUpEngineFunction(const char* name) {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&::FlutterEngineRun), &info) == 0 ||
       info.dli_fname == nullptr) {
@@ -108,8 +109,7 @@ FlutterEngineSendKeyEventFnPtr lookUpSendKeyEvent() {
   // is kept for the life of the process, like the library itself.
   void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
   if (library == nullptr) return nullptr;
-  return reinterpret_cast<FlutterEngineSendKeyEventFnPtr>(
-      dlsym(library, "FlutterEngineSendKeyEvent"));
+  return reinterpret_cast<FnPtr>(dlsym(library, name));
 }
 
 }  // namespace
@@ -183,7 +183,14 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   args.update_semantics_node_callback = proxy_update_semantics_node_callback;
   args.update_semantics_custom_action_callback = proxy_update_semantics_custom_action_callback;
 
-  sendKeyEvent = lookUpSendKeyEvent();
+  sendKeyEvent = lookUpEngineFunction<FlutterEngineSendKeyEventFnPtr>("FlutterEngineSendKeyEvent");
+  notifyDisplayUpdate = lookUpEngineFunction<FlutterEngineNotifyDisplayUpdateFnPtr>(
+      "FlutterEngineNotifyDisplayUpdate");
+  sendViewFocusEvent = lookUpEngineFunction<FlutterEngineSendViewFocusEventFnPtr>(
+      "FlutterEngineSendViewFocusEvent");
+  updateAccessibilityFeatures = lookUpEngineFunction<FlutterEngineUpdateAccessibilityFeaturesFnPtr>(
+      "FlutterEngineUpdateAccessibilityFeatures");
+  hasViews = lookUpEngineFunction<FlutterEngineAddViewFnPtr>("FlutterEngineAddView") != nullptr;
   Result result = runFlutter(userData, &Engine, args);
   if (Engine == nullptr) return kInvalidArguments;
   return result;
@@ -199,7 +206,9 @@ Result FlutterEngine::SendPointerEvent(const PointerEvent& event) {
   FlutterPointerEvent e{};
   e.struct_size = sizeof(FlutterPointerEvent);
   e.phase = static_cast<FlutterPointerPhase>(event.Phase);
-  e.timestamp = static_cast<size_t>(FlutterEngineGetCurrentTime());
+  // Microseconds: the engine and the framework read pointer times so, and fling velocities
+  // come out of their differences.
+  e.timestamp = static_cast<size_t>(FlutterEngineGetCurrentTime() / 1000);
   e.x = event.X;
   e.y = event.Y;
   e.device = 0;
@@ -208,6 +217,7 @@ Result FlutterEngine::SendPointerEvent(const PointerEvent& event) {
   e.scroll_delta_y = event.ScrollDeltaY;
   e.device_kind = kFlutterPointerDeviceKindMouse;
   e.buttons = event.Buttons;
+  e.view_id = 0;
   return ::FlutterEngineSendPointerEvent(Engine, &e, 1);
 }
 
@@ -232,7 +242,43 @@ Result FlutterEngine::SendWindowMetricsEvent(const WindowMetricsEvent& event) {
   e.width = static_cast<size_t>(event.Width);
   e.height = static_cast<size_t>(event.Height);
   e.pixel_ratio = event.PixelRatio;
+  e.display_id = event.DisplayId;
+  e.view_id = 0;
   return ::FlutterEngineSendWindowMetricsEvent(Engine, &e);
+}
+
+Result FlutterEngine::NotifyDisplayUpdate(const std::vector<Display>& displays) {
+  if (notifyDisplayUpdate == nullptr || displays.empty()) return kInvalidArguments;
+  // Full records: the engine's check for duplicate ids steps by its own record size.
+  std::vector<FlutterEngineDisplay> records(displays.size());
+  for (size_t i = 0; i < displays.size(); ++i) {
+    FlutterEngineDisplay& d = records[i];
+    d = FlutterEngineDisplay{};
+    d.struct_size = sizeof(FlutterEngineDisplay);
+    d.display_id = displays[i].Id;
+    d.single_display = false;
+    d.refresh_rate = displays[i].RefreshRate;
+    d.width = displays[i].Width;
+    d.height = displays[i].Height;
+    d.device_pixel_ratio = displays[i].PixelRatio;
+  }
+  return notifyDisplayUpdate(Engine, kFlutterEngineDisplaysUpdateTypeStartup, records.data(),
+                             records.size());
+}
+
+Result FlutterEngine::SendViewFocusEvent(bool focused) {
+  if (sendViewFocusEvent == nullptr) return kInvalidArguments;
+  FlutterViewFocusEvent e{};
+  e.struct_size = sizeof(FlutterViewFocusEvent);
+  e.view_id = 0;
+  e.state = focused ? kFocused : kUnfocused;
+  e.direction = kUndefined;
+  return sendViewFocusEvent(Engine, &e);
+}
+
+Result FlutterEngine::UpdateAccessibilityFeatures(uint32_t features) {
+  if (updateAccessibilityFeatures == nullptr) return kInvalidArguments;
+  return updateAccessibilityFeatures(Engine, static_cast<FlutterAccessibilityFeature>(features));
 }
 
 Result FlutterEngine::UpdateSystemLocale(const std::string& language, const std::string& country,

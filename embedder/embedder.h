@@ -53,10 +53,23 @@ struct PointerEvent {
   int64_t Buttons = 0;
 };
 
-// The drawing area in physical pixels and the physical pixels per logical pixel.
+// The drawing area in physical pixels, the physical pixels per logical pixel, and the
+// display it is on (one announced with `NotifyDisplayUpdate`).
 struct WindowMetricsEvent {
   int64_t Width = 0, Height = 0;
   double PixelRatio = 0;
+  FlutterEngineDisplayId DisplayId = 0;
+};
+
+// One monitor as the engine is told of it: a stable id, its refresh rate, its size in
+// physical pixels and its pixel ratio.
+struct Display {
+  FlutterEngineDisplayId Id = 0;
+  double RefreshRate = 0;
+  size_t Width = 0, Height = 0;
+  double PixelRatio = 1;
+
+  friend bool operator==(const Display&, const Display&) = default;
 };
 
 // One key data event; Type carries the engine's FlutterKeyEventType value. The record
@@ -77,9 +90,11 @@ struct DataCallback {
   std::function<void(internal::Bytes)> Handle;
 };
 
-// The frame of an external texture, as the host hands it to the engine.
+// The frame of an external texture, as the host hands it to the engine: the pixel buffer's
+// own size, so that the engine does not stretch a frame of another size.
 struct FlutterOpenGLTexture {
   uint32_t Target = 0, Name = 0, Format = 0;
+  size_t Width = 0, Height = 0;
 };
 
 class FlutterEngine {
@@ -123,9 +138,22 @@ class FlutterEngine {
   // Main thread. After it, `SendPlatformMessage` returns ResultEngineClosed.
   Result Shutdown();
 
-  // Main thread; the event's timestamp is the engine clock read during this call.
+  // Main thread; the event's timestamp is the engine clock read during this call, in
+  // microseconds.
   Result SendPointerEvent(const PointerEvent& event);
+  // Main thread.
   Result SendWindowMetricsEvent(const WindowMetricsEvent& event);
+
+  // Main thread. Replaces the engine's whole set of displays (never empty: an empty list is
+  // refused with kInvalidArguments without an engine call). kInvalidArguments without an
+  // engine call when the library has no display calls.
+  Result NotifyDisplayUpdate(const std::vector<Display>& displays);
+  // Main thread. Whether the view has the keyboard focus; kInvalidArguments without an
+  // engine call when the library has no view focus events.
+  Result SendViewFocusEvent(bool focused);
+  // Main thread. The whole set of FlutterAccessibilityFeature bits; kInvalidArguments
+  // without an engine call when the library lacks the call.
+  Result UpdateAccessibilityFeatures(uint32_t features);
   // Main thread; empty texts are sent as empty strings, the variant as null.
   Result UpdateSystemLocale(const std::string& language, const std::string& country,
                             const std::string& script);
@@ -140,6 +168,16 @@ class FlutterEngine {
   // The library's FlutterEngineSendKeyEvent, looked up by `Run`; null for engines before
   // key data. Tests clear it to play such an engine.
   FlutterEngineSendKeyEventFnPtr sendKeyEvent = nullptr;
+  // Likewise the display, view focus and accessibility feature calls, and whether the
+  // library is a current one with views (exports FlutterEngineAddView): older engines abort
+  // on a second display announcement.
+  FlutterEngineNotifyDisplayUpdateFnPtr notifyDisplayUpdate = nullptr;
+  FlutterEngineSendViewFocusEventFnPtr sendViewFocusEvent = nullptr;
+  FlutterEngineUpdateAccessibilityFeaturesFnPtr updateAccessibilityFeatures = nullptr;
+  bool hasViews = false;
+  bool SupportsDisplays() const { return notifyDisplayUpdate != nullptr; }
+  bool SupportsViewFocus() const { return sendViewFocusEvent != nullptr; }
+  bool SupportsAccessibilityFeatures() const { return updateAccessibilityFeatures != nullptr; }
 
   // Any thread. ResultEngineClosed once `Shutdown` has run, without reaching the engine.
   Result SendPlatformMessage(const PlatformMessage& message);

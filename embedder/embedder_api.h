@@ -1,13 +1,19 @@
 /* The engine's embedder C API, as far as this host uses it.
  *
- * Written for this project from the published ABI of the engine library on x86-64: record
- * layouts, enum values, function names and callback signatures match it so that a real
- * engine library can replace the stand-in engine without a change to the host. Every record
- * size the host relies on is checked below.
+ * Written for this project from the published ABI of the current engine library on x86-64:
+ * record layouts, enum values, function names and callback signatures match it so that a
+ * real engine library can replace the stand-in engine without a change to the host. Every
+ * record the host passes or reads is declared in full at the current layout, and its size
+ * and the offsets the host uses are checked below.
+ *
+ * The engine reads most fields only when `struct_size` covers them, but a few it reads
+ * whatever `struct_size` says (the last three callbacks of FlutterOpenGLRendererConfig and
+ * the thread priority setter of FlutterCustomTaskRunners): a host must declare them, zero
+ * them, and pass the full record. Records the engine fills are read by the host only as far
+ * as the engine's `struct_size` goes.
  *
  * Thread safety is the engine's: see each function. The host calls everything except
- * FlutterEngineGetCurrentTime, FlutterEngineSendPlatformMessage and the response-handle
- * calls on the main (platform) thread. */
+ * FlutterEngineGetCurrentTime on the main (platform) thread. */
 #ifndef FERROWIND_EMBEDDER_EMBEDDER_API_H_
 #define FERROWIND_EMBEDDER_EMBEDDER_API_H_
 
@@ -37,6 +43,8 @@ typedef enum {
 typedef enum {
   kOpenGL = 0,
   kSoftware = 1,
+  kMetal = 2,
+  kVulkan = 3,
 } FlutterRendererType;
 
 /* Opaque handles. */
@@ -62,6 +70,7 @@ typedef struct {
 
 typedef FlutterTransformation (*TransformationCallback)(void* /* user data */);
 
+/* No struct_size: the engine allocates it zeroed and the host fills it whole. */
 typedef struct {
   /* GL_TEXTURE_2D or GL_TEXTURE_RECTANGLE. */
   uint32_t target;
@@ -72,6 +81,9 @@ typedef struct {
   /* Handed to destruction_callback when the engine is done with the texture. */
   void* user_data;
   VoidCallback destruction_callback;
+  /* The texture's own size in pixels; 0 means the size the engine asked for. */
+  size_t width;
+  size_t height;
 } FlutterOpenGLTexture;
 
 typedef bool (*TextureFrameCallback)(void* /* user data */, int64_t /* texture identifier */,
@@ -80,7 +92,48 @@ typedef bool (*TextureFrameCallback)(void* /* user data */, int64_t /* texture i
 typedef void* (*ProcResolver)(void* /* user data */, const char* /* name */);
 
 typedef struct {
-  size_t struct_size; /* sizeof(FlutterOpenGLRendererConfig) */
+  uint32_t width;
+  uint32_t height;
+} FlutterUIntSize;
+
+typedef struct {
+  double left;
+  double top;
+  double right;
+  double bottom;
+} FlutterRect;
+
+/* Engine-filled, handed to fbo_with_frame_info_callback. */
+typedef struct {
+  size_t struct_size;
+  FlutterUIntSize size; /* the surface wanted */
+} FlutterFrameInfo;
+
+typedef struct {
+  size_t struct_size;
+  size_t num_rects;
+  FlutterRect* damage;
+} FlutterDamage;
+
+/* Engine-filled, handed to present_with_info. */
+typedef struct {
+  size_t struct_size;
+  uint32_t fbo_id;
+  FlutterDamage frame_damage;
+  FlutterDamage buffer_damage;
+} FlutterPresentInfo;
+
+typedef uint32_t (*UIntFrameInfoCallback)(void* /* user data */,
+                                          const FlutterFrameInfo* /* frame info */);
+typedef bool (*BoolPresentInfoCallback)(void* /* user data */,
+                                        const FlutterPresentInfo* /* present info */);
+/* Must write num_rects and damage: the engine hands it an uninitialised record. */
+typedef void (*FlutterFrameBufferWithDamageCallback)(void* /* user data */,
+                                                     const intptr_t /* fbo id */,
+                                                     FlutterDamage* /* existing damage */);
+
+typedef struct {
+  size_t struct_size; /* sizeof(FlutterOpenGLRendererConfig): the full 104 bytes */
   BoolCallback make_current;
   BoolCallback clear_current;
   BoolCallback present;
@@ -90,6 +143,11 @@ typedef struct {
   TransformationCallback surface_transformation;
   ProcResolver gl_proc_resolver;
   TextureFrameCallback gl_external_texture_frame_callback;
+  /* The engine reads these three whatever struct_size says, and calls them when non-null:
+   * null unless the host implements them. */
+  UIntFrameInfoCallback fbo_with_frame_info_callback;
+  BoolPresentInfoCallback present_with_info;
+  FlutterFrameBufferWithDamageCallback populate_existing_damage;
 } FlutterOpenGLRendererConfig;
 
 typedef bool (*SoftwareSurfacePresentCallback)(void* /* user data */,
@@ -101,19 +159,97 @@ typedef struct {
   SoftwareSurfacePresentCallback surface_present_callback;
 } FlutterSoftwareRendererConfig;
 
+/* The other renderers, declared so that the renderer config has its full size; this host
+ * never fills them. */
+typedef const void* FlutterMetalDeviceHandle;
+typedef const void* FlutterMetalCommandQueueHandle;
+typedef const void* FlutterMetalTextureHandle;
+typedef struct {
+  size_t struct_size;
+  int64_t texture_id;
+  FlutterMetalTextureHandle texture;
+  void* user_data;
+  VoidCallback destruction_callback;
+} FlutterMetalTexture;
+typedef struct _FlutterMetalExternalTexture FlutterMetalExternalTexture;
+typedef FlutterMetalTexture (*FlutterMetalTextureCallback)(void* /* user data */,
+                                                           const FlutterFrameInfo* /* frame */);
+typedef bool (*FlutterMetalPresentCallback)(void* /* user data */,
+                                            const FlutterMetalTexture* /* texture */);
+typedef bool (*FlutterMetalTextureFrameCallback)(void* /* user data */,
+                                                 int64_t /* texture identifier */,
+                                                 size_t /* width */, size_t /* height */,
+                                                 FlutterMetalExternalTexture* /* texture out */);
+typedef struct {
+  size_t struct_size;
+  FlutterMetalDeviceHandle device;
+  FlutterMetalCommandQueueHandle present_command_queue;
+  FlutterMetalTextureCallback get_next_drawable_callback;
+  FlutterMetalPresentCallback present_drawable_callback;
+  FlutterMetalTextureFrameCallback external_texture_frame_callback;
+} FlutterMetalRendererConfig;
+
+typedef void* FlutterVulkanInstanceHandle;
+typedef void* FlutterVulkanPhysicalDeviceHandle;
+typedef void* FlutterVulkanDeviceHandle;
+typedef void* FlutterVulkanQueueHandle;
+typedef uint64_t FlutterVulkanImageHandle;
+typedef struct {
+  size_t struct_size;
+  FlutterVulkanImageHandle image;
+  uint32_t format;
+} FlutterVulkanImage;
+typedef void* (*FlutterVulkanInstanceProcAddressCallback)(void* /* user data */,
+                                                          FlutterVulkanInstanceHandle,
+                                                          const char* /* name */);
+typedef FlutterVulkanImage (*FlutterVulkanImageCallback)(void* /* user data */,
+                                                         const FlutterFrameInfo* /* frame */);
+typedef bool (*FlutterVulkanPresentCallback)(void* /* user data */,
+                                             const FlutterVulkanImage* /* image */);
+typedef struct {
+  size_t struct_size;
+  uint32_t version;
+  FlutterVulkanInstanceHandle instance;
+  FlutterVulkanPhysicalDeviceHandle physical_device;
+  FlutterVulkanDeviceHandle device;
+  uint32_t queue_family_index;
+  FlutterVulkanQueueHandle queue;
+  size_t enabled_instance_extension_count;
+  const char** enabled_instance_extensions;
+  size_t enabled_device_extension_count;
+  const char** enabled_device_extensions;
+  FlutterVulkanInstanceProcAddressCallback get_instance_proc_address_callback;
+  FlutterVulkanImageCallback get_next_image_callback;
+  FlutterVulkanPresentCallback present_image_callback;
+} FlutterVulkanRendererConfig;
+
+/* No struct_size: the OpenGL member starts at 8 and ends at 112. */
 typedef struct {
   FlutterRendererType type;
   union {
     FlutterOpenGLRendererConfig open_gl;
     FlutterSoftwareRendererConfig software;
+    FlutterMetalRendererConfig metal;
+    FlutterVulkanRendererConfig vulkan;
   };
 } FlutterRendererConfig;
+
+typedef uint64_t FlutterEngineDisplayId;
+typedef int64_t FlutterViewId;
 
 typedef struct {
   size_t struct_size; /* sizeof(FlutterWindowMetricsEvent) */
   size_t width;       /* physical pixels */
   size_t height;      /* physical pixels */
   double pixel_ratio; /* physical pixels per logical pixel */
+  size_t left;        /* the view's edges on the screen, physical pixels */
+  size_t top;
+  double physical_view_inset_top; /* obscured bands, physical pixels */
+  double physical_view_inset_right;
+  double physical_view_inset_bottom;
+  double physical_view_inset_left;
+  FlutterEngineDisplayId display_id; /* one announced with FlutterEngineNotifyDisplayUpdate */
+  FlutterViewId view_id;             /* 0: the implicit view */
 } FlutterWindowMetricsEvent;
 
 typedef enum {
@@ -124,11 +260,16 @@ typedef enum {
   kAdd = 4,
   kRemove = 5,
   kHover = 6,
+  kPanZoomStart = 7,
+  kPanZoomUpdate = 8,
+  kPanZoomEnd = 9,
 } FlutterPointerPhase;
 
 typedef enum {
   kFlutterPointerDeviceKindMouse = 1,
   kFlutterPointerDeviceKindTouch = 2,
+  kFlutterPointerDeviceKindStylus = 3,
+  kFlutterPointerDeviceKindTrackpad = 4,
 } FlutterPointerDeviceKind;
 
 typedef enum {
@@ -142,12 +283,15 @@ typedef enum {
 typedef enum {
   kFlutterPointerSignalKindNone = 0,
   kFlutterPointerSignalKindScroll = 1,
+  kFlutterPointerSignalKindScrollInertiaCancel = 2,
+  kFlutterPointerSignalKindScale = 3,
 } FlutterPointerSignalKind;
 
+/* In an array the engine steps by each element's struct_size. */
 typedef struct {
   size_t struct_size; /* sizeof(FlutterPointerEvent) */
   FlutterPointerPhase phase;
-  size_t timestamp; /* microseconds in the engine's documentation; the engine clock */
+  size_t timestamp; /* microseconds on the engine clock: FlutterEngineGetCurrentTime() / 1000 */
   double x;         /* physical pixels */
   double y;         /* physical pixels */
   int32_t device;
@@ -156,6 +300,11 @@ typedef struct {
   double scroll_delta_y;
   FlutterPointerDeviceKind device_kind;
   int64_t buttons; /* FlutterPointerMouseButtons bits */
+  double pan_x;    /* pan and zoom gestures (trackpads) */
+  double pan_y;
+  double scale;
+  double rotation;
+  FlutterViewId view_id;
 } FlutterPointerEvent;
 
 typedef struct {
@@ -163,10 +312,12 @@ typedef struct {
   const char* channel;
   const uint8_t* message;
   size_t message_size;
-  /* Null when the sender expects no reply. Replied to exactly once otherwise. */
+  /* Host to engine: null when no reply is wanted. Engine to host: never null. */
   const FlutterPlatformMessageResponseHandle* response_handle;
 } FlutterPlatformMessage;
 
+/* The engine hands every message it delivers a handle of its own: answer each exactly once
+ * with FlutterEngineSendPlatformMessageResponse, which frees it. */
 typedef void (*FlutterPlatformMessageCallback)(const FlutterPlatformMessage* /* message */,
                                                void* /* user data */);
 typedef void (*FlutterDataCallback)(const uint8_t* /* data */, size_t /* size */,
@@ -190,12 +341,24 @@ typedef struct {
    * runner's thread at or after the target time. */
   FlutterTaskRunnerPostTaskCallback post_task_callback;
   size_t identifier;
+  VoidCallback destruction_callback; /* the runner is gone; optional */
 } FlutterTaskRunnerDescription;
 
+typedef enum {
+  kBackground = 0,
+  kNormal = 1,
+  kDisplay = 2,
+  kRaster = 3,
+} FlutterThreadPriority;
+
 typedef struct {
-  size_t struct_size; /* sizeof(FlutterCustomTaskRunners) */
+  size_t struct_size; /* sizeof(FlutterCustomTaskRunners): the full 40 bytes */
   const FlutterTaskRunnerDescription* platform_task_runner;
   const FlutterTaskRunnerDescription* render_task_runner;
+  /* Read whatever struct_size says and called on each thread the engine starts when
+   * non-null: null unless the host implements it. */
+  void (*thread_priority_setter)(FlutterThreadPriority);
+  const FlutterTaskRunnerDescription* ui_task_runner; /* null: an engine thread */
 } FlutterCustomTaskRunners;
 
 typedef struct {
@@ -258,6 +421,8 @@ typedef enum {
   kFlutterSemanticsActionSetText = 1 << 21,
   kFlutterSemanticsActionFocus = 1 << 22,
   kFlutterSemanticsActionScrollToOffset = 1 << 23,
+  kFlutterSemanticsActionExpand = 1 << 24,
+  kFlutterSemanticsActionCollapse = 1 << 25,
 } FlutterSemanticsAction;
 
 typedef enum {
@@ -290,6 +455,8 @@ typedef enum {
   kFlutterSemanticsFlagHasExpandedState = 1 << 26,
   kFlutterSemanticsFlagIsExpanded = 1 << 27,
   kFlutterSemanticsFlagHasSelectedState = 1 << 28,
+  kFlutterSemanticsFlagHasRequiredState = 1 << 29,
+  kFlutterSemanticsFlagIsRequired = 1 << 30,
 } FlutterSemanticsFlag;
 
 typedef enum {
@@ -298,15 +465,9 @@ typedef enum {
   kFlutterTextDirectionLTR = 2,
 } FlutterTextDirection;
 
-typedef struct {
-  double left;
-  double top;
-  double right;
-  double bottom;
-} FlutterRect;
-
-/* One node of the semantics tree, filled by the engine. Engines before the tooltip field
- * hand a struct_size of 280; read `tooltip` only when struct_size covers it. */
+/* One node of the semantics tree, filled by the engine, as the node callback receives it.
+ * Engines before the tooltip field hand a struct_size of 280, later ones 288 and, with the
+ * heading level, 296: read nothing past struct_size. */
 typedef struct {
   size_t struct_size;
   int32_t id;
@@ -336,6 +497,7 @@ typedef struct {
   const int32_t* custom_accessibility_actions;
   int64_t platform_view_id; /* -1: none */
   const char* tooltip;
+  int32_t heading_level; /* 0: not a heading */
 } FlutterSemanticsNode;
 
 typedef struct {
@@ -358,6 +520,26 @@ typedef void (*FlutterUpdateSemanticsCustomActionCallback)(
     const FlutterSemanticsCustomAction* /* action */, void* /* user data */);
 typedef void (*VsyncCallback)(void* /* user data */, intptr_t /* baton */);
 typedef struct _FlutterCompositor FlutterCompositor;
+typedef struct _FlutterEngineAOTData* FlutterEngineAOTData;
+typedef const FlutterLocale* (*FlutterComputePlatformResolvedLocaleCallback)(
+    const FlutterLocale** /* supported locales */, size_t /* count */);
+typedef void (*FlutterLogMessageCallback)(const char* /* tag */, const char* /* message */,
+                                          void* /* user data */);
+typedef void (*OnPreEngineRestartCallback)(void* /* user data */);
+/* The whole-update semantics sinks and the channel and focus-request callbacks; this host
+ * leaves them null, so their records stay incomplete here. */
+typedef struct _FlutterSemanticsUpdate FlutterSemanticsUpdate;
+typedef struct _FlutterSemanticsUpdate2 FlutterSemanticsUpdate2;
+typedef struct _FlutterChannelUpdate FlutterChannelUpdate;
+typedef struct _FlutterViewFocusChangeRequest FlutterViewFocusChangeRequest;
+typedef void (*FlutterUpdateSemanticsCallback)(const FlutterSemanticsUpdate* /* update */,
+                                               void* /* user data */);
+typedef void (*FlutterUpdateSemanticsCallback2)(const FlutterSemanticsUpdate2* /* update */,
+                                                void* /* user data */);
+typedef void (*FlutterChannelUpdateCallback)(const FlutterChannelUpdate* /* update */,
+                                             void* /* user data */);
+typedef void (*FlutterViewFocusChangeRequestCallback)(
+    const FlutterViewFocusChangeRequest* /* request */, void* /* user data */);
 
 typedef struct {
   size_t struct_size; /* sizeof(FlutterProjectArgs) */
@@ -387,7 +569,75 @@ typedef struct {
   bool shutdown_dart_vm_when_done;
   const FlutterCompositor* compositor;
   int64_t dart_old_gen_heap_size;
+  FlutterEngineAOTData aot_data;
+  FlutterComputePlatformResolvedLocaleCallback compute_platform_resolved_locale_callback;
+  int dart_entrypoint_argc;
+  const char* const* dart_entrypoint_argv;
+  FlutterLogMessageCallback log_message_callback;
+  const char* log_tag;
+  OnPreEngineRestartCallback on_pre_engine_restart_callback;
+  /* At most one of the three semantics groups (this, the next, the node and custom-action
+   * pair above) may be set, or the engine refuses to start. */
+  FlutterUpdateSemanticsCallback update_semantics_callback;
+  FlutterUpdateSemanticsCallback2 update_semantics_callback2;
+  FlutterChannelUpdateCallback channel_update_callback;
+  FlutterViewFocusChangeRequestCallback view_focus_change_request_callback;
+  int64_t engine_id;
 } FlutterProjectArgs;
+
+/* One display (monitor). In an array the engine steps by struct_size, but its check for
+ * duplicate ids steps by the full 56 bytes: pass full records. */
+typedef struct {
+  size_t struct_size; /* sizeof(FlutterEngineDisplay) */
+  FlutterEngineDisplayId display_id;
+  bool single_display; /* true: the only display, its id ignored; only with one record */
+  double refresh_rate; /* frames per second; 0 if unknown */
+  size_t width;        /* physical pixels */
+  size_t height;
+  double device_pixel_ratio;
+} FlutterEngineDisplay;
+
+typedef enum {
+  /* The only kind the engine accepts: the array replaces every display known before. */
+  kFlutterEngineDisplaysUpdateTypeStartup = 0,
+  kFlutterEngineDisplaysUpdateTypeCount = 1,
+} FlutterEngineDisplaysUpdateType;
+
+typedef enum {
+  kUnfocused = 0,
+  kFocused = 1,
+} FlutterViewFocusState;
+
+typedef enum {
+  kUndefined = 0,
+  kForward = 1,
+  kBackward = 2,
+} FlutterViewFocusDirection;
+
+typedef struct {
+  size_t struct_size; /* must cover direction */
+  FlutterViewId view_id;
+  FlutterViewFocusState state;
+  FlutterViewFocusDirection direction;
+} FlutterViewFocusEvent;
+
+typedef enum {
+  kFlutterAccessibilityFeatureAccessibleNavigation = 1 << 0,
+  kFlutterAccessibilityFeatureInvertColors = 1 << 1,
+  kFlutterAccessibilityFeatureDisableAnimations = 1 << 2,
+  kFlutterAccessibilityFeatureBoldText = 1 << 3,
+  kFlutterAccessibilityFeatureReduceMotion = 1 << 4,
+  kFlutterAccessibilityFeatureHighContrast = 1 << 5,
+  kFlutterAccessibilityFeatureOnOffSwitchLabels = 1 << 6,
+  kFlutterAccessibilityFeatureNoAnnounce = 1 << 7,
+  kFlutterAccessibilityFeatureNoAutoPlayAnimatedImages = 1 << 8,
+  kFlutterAccessibilityFeatureNoAutoPlayVideoPreviews = 1 << 9,
+  kFlutterAccessibilityFeatureNonBlinkingCursor = 1 << 10,
+} FlutterAccessibilityFeature;
+
+/* Views, only to tell a current engine from an older one (which lacks FlutterEngineAddView);
+ * this host shows the implicit view alone. */
+typedef struct _FlutterAddViewInfo FlutterAddViewInfo;
 
 FLUTTER_EXPORT FlutterEngineResult FlutterEngineRun(size_t version,
                                                     const FlutterRendererConfig* config,
@@ -464,27 +714,124 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
     FlutterEngine engine, uint64_t node_id, FlutterSemanticsAction action, const uint8_t* data,
     size_t data_length);
 
+/* The calls below are looked up at run time in the engine library (older libraries lack
+ * them; linking against them would keep such a library from loading). Platform thread. */
+typedef FlutterEngineResult (*FlutterEngineNotifyDisplayUpdateFnPtr)(
+    FlutterEngine engine, FlutterEngineDisplaysUpdateType update_type,
+    const FlutterEngineDisplay* displays, size_t display_count);
+typedef FlutterEngineResult (*FlutterEngineSendViewFocusEventFnPtr)(
+    FlutterEngine engine, const FlutterViewFocusEvent* event);
+typedef FlutterEngineResult (*FlutterEngineUpdateAccessibilityFeaturesFnPtr)(
+    FlutterEngine engine, FlutterAccessibilityFeature features);
+typedef FlutterEngineResult (*FlutterEngineAddViewFnPtr)(FlutterEngine engine,
+                                                         const FlutterAddViewInfo* info);
+
 #if defined(__cplusplus)
 } /* extern "C" */
 
-static_assert(sizeof(FlutterProjectArgs) == 216, "FlutterProjectArgs ABI");
-static_assert(sizeof(FlutterOpenGLRendererConfig) == 80, "FlutterOpenGLRendererConfig ABI");
-static_assert(sizeof(FlutterTaskRunnerDescription) == 40, "FlutterTaskRunnerDescription ABI");
-static_assert(sizeof(FlutterCustomTaskRunners) == 24, "FlutterCustomTaskRunners ABI");
-static_assert(sizeof(FlutterPointerEvent) == 80, "FlutterPointerEvent ABI");
-static_assert(sizeof(FlutterWindowMetricsEvent) == 32, "FlutterWindowMetricsEvent ABI");
-static_assert(sizeof(FlutterLocale) == 40, "FlutterLocale ABI");
-static_assert(sizeof(FlutterPlatformMessage) == 40, "FlutterPlatformMessage ABI");
-static_assert(sizeof(FlutterTask) == 16, "FlutterTask ABI");
-static_assert(sizeof(FlutterKeyEvent) == 56, "FlutterKeyEvent ABI");
-static_assert(offsetof(FlutterKeyEvent, timestamp) == 8, "FlutterKeyEvent ABI");
-static_assert(offsetof(FlutterKeyEvent, type) == 16, "FlutterKeyEvent ABI");
-static_assert(offsetof(FlutterKeyEvent, physical) == 24, "FlutterKeyEvent ABI");
-static_assert(offsetof(FlutterKeyEvent, logical) == 32, "FlutterKeyEvent ABI");
-static_assert(offsetof(FlutterKeyEvent, character) == 40, "FlutterKeyEvent ABI");
-static_assert(offsetof(FlutterKeyEvent, synthesized) == 48, "FlutterKeyEvent ABI");
-static_assert(offsetof(FlutterKeyEvent, device_type) == 52, "FlutterKeyEvent ABI");
-static_assert(sizeof(FlutterSemanticsNode) == 288, "FlutterSemanticsNode ABI");
+#define FERROWIND_ABI(record, size) static_assert(sizeof(record) == (size), #record " size")
+#define FERROWIND_AT(record, field, offset) \
+  static_assert(offsetof(record, field) == (offset), #record "." #field " offset")
+
+FERROWIND_ABI(FlutterProjectArgs, 312);
+FERROWIND_AT(FlutterProjectArgs, assets_path, 8);
+FERROWIND_AT(FlutterProjectArgs, icu_data_path, 32);
+FERROWIND_AT(FlutterProjectArgs, command_line_argc, 40);
+FERROWIND_AT(FlutterProjectArgs, command_line_argv, 48);
+FERROWIND_AT(FlutterProjectArgs, platform_message_callback, 56);
+FERROWIND_AT(FlutterProjectArgs, update_semantics_node_callback, 136);
+FERROWIND_AT(FlutterProjectArgs, update_semantics_custom_action_callback, 144);
+FERROWIND_AT(FlutterProjectArgs, custom_task_runners, 184);
+FERROWIND_AT(FlutterProjectArgs, dart_old_gen_heap_size, 208);
+FERROWIND_AT(FlutterProjectArgs, update_semantics_callback2, 280);
+FERROWIND_AT(FlutterProjectArgs, engine_id, 304);
+FERROWIND_ABI(FlutterRendererConfig, 120);
+FERROWIND_AT(FlutterRendererConfig, open_gl, 8);
+FERROWIND_ABI(FlutterOpenGLRendererConfig, 104);
+FERROWIND_AT(FlutterOpenGLRendererConfig, make_current, 8);
+FERROWIND_AT(FlutterOpenGLRendererConfig, clear_current, 16);
+FERROWIND_AT(FlutterOpenGLRendererConfig, present, 24);
+FERROWIND_AT(FlutterOpenGLRendererConfig, fbo_callback, 32);
+FERROWIND_AT(FlutterOpenGLRendererConfig, make_resource_current, 40);
+FERROWIND_AT(FlutterOpenGLRendererConfig, fbo_reset_after_present, 48);
+FERROWIND_AT(FlutterOpenGLRendererConfig, surface_transformation, 56);
+FERROWIND_AT(FlutterOpenGLRendererConfig, gl_proc_resolver, 64);
+FERROWIND_AT(FlutterOpenGLRendererConfig, gl_external_texture_frame_callback, 72);
+FERROWIND_AT(FlutterOpenGLRendererConfig, fbo_with_frame_info_callback, 80);
+FERROWIND_AT(FlutterOpenGLRendererConfig, present_with_info, 88);
+FERROWIND_AT(FlutterOpenGLRendererConfig, populate_existing_damage, 96);
+FERROWIND_ABI(FlutterSoftwareRendererConfig, 16);
+FERROWIND_ABI(FlutterMetalRendererConfig, 48);
+FERROWIND_ABI(FlutterVulkanRendererConfig, 112);
+FERROWIND_ABI(FlutterFrameInfo, 16);
+FERROWIND_ABI(FlutterDamage, 24);
+FERROWIND_ABI(FlutterPresentInfo, 64);
+FERROWIND_AT(FlutterPresentInfo, buffer_damage, 40);
+FERROWIND_ABI(FlutterOpenGLTexture, 48);
+FERROWIND_AT(FlutterOpenGLTexture, name, 4);
+FERROWIND_AT(FlutterOpenGLTexture, format, 8);
+FERROWIND_AT(FlutterOpenGLTexture, width, 32);
+FERROWIND_AT(FlutterOpenGLTexture, height, 40);
+FERROWIND_ABI(FlutterTaskRunnerDescription, 48);
+FERROWIND_AT(FlutterTaskRunnerDescription, user_data, 8);
+FERROWIND_AT(FlutterTaskRunnerDescription, runs_task_on_current_thread_callback, 16);
+FERROWIND_AT(FlutterTaskRunnerDescription, post_task_callback, 24);
+FERROWIND_AT(FlutterTaskRunnerDescription, identifier, 32);
+FERROWIND_ABI(FlutterCustomTaskRunners, 40);
+FERROWIND_AT(FlutterCustomTaskRunners, platform_task_runner, 8);
+FERROWIND_AT(FlutterCustomTaskRunners, render_task_runner, 16);
+FERROWIND_AT(FlutterCustomTaskRunners, thread_priority_setter, 24);
+FERROWIND_AT(FlutterCustomTaskRunners, ui_task_runner, 32);
+FERROWIND_ABI(FlutterWindowMetricsEvent, 96);
+FERROWIND_AT(FlutterWindowMetricsEvent, width, 8);
+FERROWIND_AT(FlutterWindowMetricsEvent, height, 16);
+FERROWIND_AT(FlutterWindowMetricsEvent, pixel_ratio, 24);
+FERROWIND_AT(FlutterWindowMetricsEvent, display_id, 80);
+FERROWIND_AT(FlutterWindowMetricsEvent, view_id, 88);
+FERROWIND_ABI(FlutterPointerEvent, 120);
+FERROWIND_AT(FlutterPointerEvent, phase, 8);
+FERROWIND_AT(FlutterPointerEvent, timestamp, 16);
+FERROWIND_AT(FlutterPointerEvent, x, 24);
+FERROWIND_AT(FlutterPointerEvent, y, 32);
+FERROWIND_AT(FlutterPointerEvent, device, 40);
+FERROWIND_AT(FlutterPointerEvent, signal_kind, 44);
+FERROWIND_AT(FlutterPointerEvent, scroll_delta_x, 48);
+FERROWIND_AT(FlutterPointerEvent, scroll_delta_y, 56);
+FERROWIND_AT(FlutterPointerEvent, device_kind, 64);
+FERROWIND_AT(FlutterPointerEvent, buttons, 72);
+FERROWIND_AT(FlutterPointerEvent, view_id, 112);
+FERROWIND_ABI(FlutterLocale, 40);
+FERROWIND_AT(FlutterLocale, language_code, 8);
+FERROWIND_AT(FlutterLocale, country_code, 16);
+FERROWIND_AT(FlutterLocale, script_code, 24);
+FERROWIND_AT(FlutterLocale, variant_code, 32);
+FERROWIND_ABI(FlutterPlatformMessage, 40);
+FERROWIND_AT(FlutterPlatformMessage, channel, 8);
+FERROWIND_AT(FlutterPlatformMessage, message, 16);
+FERROWIND_AT(FlutterPlatformMessage, message_size, 24);
+FERROWIND_AT(FlutterPlatformMessage, response_handle, 32);
+FERROWIND_ABI(FlutterTask, 16);
+FERROWIND_AT(FlutterTask, task, 8);
+FERROWIND_ABI(FlutterKeyEvent, 56);
+FERROWIND_AT(FlutterKeyEvent, timestamp, 8);
+FERROWIND_AT(FlutterKeyEvent, type, 16);
+FERROWIND_AT(FlutterKeyEvent, physical, 24);
+FERROWIND_AT(FlutterKeyEvent, logical, 32);
+FERROWIND_AT(FlutterKeyEvent, character, 40);
+FERROWIND_AT(FlutterKeyEvent, synthesized, 48);
+FERROWIND_AT(FlutterKeyEvent, device_type, 52);
+FERROWIND_ABI(FlutterEngineDisplay, 56);
+FERROWIND_AT(FlutterEngineDisplay, display_id, 8);
+FERROWIND_AT(FlutterEngineDisplay, single_display, 16);
+FERROWIND_AT(FlutterEngineDisplay, refresh_rate, 24);
+FERROWIND_AT(FlutterEngineDisplay, width, 32);
+FERROWIND_AT(FlutterEngineDisplay, height, 40);
+FERROWIND_AT(FlutterEngineDisplay, device_pixel_ratio, 48);
+FERROWIND_ABI(FlutterViewFocusEvent, 24);
+FERROWIND_AT(FlutterViewFocusEvent, view_id, 8);
+FERROWIND_AT(FlutterViewFocusEvent, state, 16);
+FERROWIND_AT(FlutterViewFocusEvent, direction, 20);
+static_assert(sizeof(FlutterSemanticsNode) == 296, "FlutterSemanticsNode ABI");
 static_assert(offsetof(FlutterSemanticsNode, id) == 8);
 static_assert(offsetof(FlutterSemanticsNode, flags) == 12);
 static_assert(offsetof(FlutterSemanticsNode, actions) == 16);
@@ -512,13 +859,14 @@ static_assert(offsetof(FlutterSemanticsNode, custom_accessibility_actions_count)
 static_assert(offsetof(FlutterSemanticsNode, custom_accessibility_actions) == 264);
 static_assert(offsetof(FlutterSemanticsNode, platform_view_id) == 272);
 static_assert(offsetof(FlutterSemanticsNode, tooltip) == 280);
+static_assert(offsetof(FlutterSemanticsNode, heading_level) == 288);
 static_assert(sizeof(FlutterSemanticsCustomAction) == 32, "FlutterSemanticsCustomAction ABI");
 static_assert(offsetof(FlutterSemanticsCustomAction, id) == 8);
 static_assert(offsetof(FlutterSemanticsCustomAction, override_action) == 12);
 static_assert(offsetof(FlutterSemanticsCustomAction, label) == 16);
 static_assert(offsetof(FlutterSemanticsCustomAction, hint) == 24);
-static_assert(offsetof(FlutterProjectArgs, update_semantics_node_callback) == 136);
-static_assert(offsetof(FlutterProjectArgs, update_semantics_custom_action_callback) == 144);
+#undef FERROWIND_AT
+#undef FERROWIND_ABI
 #endif
 
 #endif /* FERROWIND_EMBEDDER_EMBEDDER_API_H_ */

@@ -49,9 +49,14 @@ bool proxy_gl_external_texture_frame_callback(void* userData, int64_t textureId,
   if (!e || !e->GLExternalTextureFrameCallback || !texture) return false;
   std::optional<FlutterOpenGLTexture> frame = e->GLExternalTextureFrameCallback(textureId, width, height);
   if (!frame) return false;
+  // The engine's record has no struct_size: every field is the host's to fill.
   texture->target = frame->Target;
   texture->name = frame->Name;
   texture->format = frame->Format;
+  texture->user_data = nullptr;
+  texture->destruction_callback = nullptr;
+  texture->width = frame->Width;
+  texture->height = frame->Height;
   return true;
 }
 

@@ -21,8 +21,9 @@ bool proxy_present(void* userData);
 uint32_t proxy_fbo_callback(void* userData);
 bool proxy_make_resource_current(void* userData);
 void* proxy_gl_proc_resolver(void* userData, const char* procname);
-// False when the host has no frame; `texture` is then left untouched. Otherwise only its
-// target, name and format are written.
+// False when the host has no frame; `texture` is then left untouched. Otherwise all of it is
+// written: target, name, format, the frame's own width and height, and no destruction
+// callback (the texture stays the host's).
 bool proxy_gl_external_texture_frame_callback(void* userData, int64_t textureId, size_t width,
                                               size_t height, ::FlutterOpenGLTexture* texture);
 bool proxy_runs_task_on_current_thread_callback(void* userData);

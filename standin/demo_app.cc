@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "embedder/embedder_api.h"
 #include "internal/utf8/utf8.h"
 #include "plugin/json_method_codec.h"
 #include "plugin/standard_method_codec.h"
@@ -23,9 +22,9 @@ constexpr const char* kTitle = "Ferrowind demo";
 constexpr const char* kPreferences = "plugins.flutter.io/shared_preferences";
 // The preferences package keeps an application's keys under this prefix.
 constexpr const char* kClicksKey = "flutter.clicks";
-constexpr int kTextClient = 1;
+constexpr int kFirstTextClient = 1;
 
-constexpr Rgb kBackground{0.11f, 0.13f, 0.17f};
+constexpr Rgb kBackgroundColour{0.11f, 0.13f, 0.17f};
 constexpr Rgb kInk{0.92f, 0.93f, 0.95f};
 constexpr Rgb kMuted{0.60f, 0.64f, 0.70f};
 constexpr Rgb kField{0.18f, 0.21f, 0.27f};
@@ -108,16 +107,38 @@ void DemoApp::Start() {
   state_.store_note = std::string("waiting for ") + kPreferences;
   engine_->Send("flutter/platform", JsonCall("SystemChrome.setApplicationSwitcherDescription",
                                              {{"label", kTitle}, {"primaryColor", 4282549748}}));
+  AttachTextField();
+  get_all_seq_ = engine_->Send(kPreferences, StandardCall("getAll", ChannelValue()));
+}
+
+void DemoApp::AttachTextField() {
+  text_client_ = text_client_ == 0 ? kFirstTextClient : text_client_ + 1;
   engine_->Send(
       "flutter/textinput",
       JsonCall("TextInput.setClient",
-               JsonDocument::array({kTextClient,
+               JsonDocument::array({text_client_,
                                     {{"inputType", {{"name", "TextInputType.text"}}},
                                      {"inputAction", "TextInputAction.done"},
                                      {"textCapitalization", "TextCapitalization.none"}}})));
   engine_->Send("flutter/textinput",
-                JsonCall("TextInput.setEditingState", EditingState(state_.text, 0, 0)));
-  get_all_seq_ = engine_->Send(kPreferences, StandardCall("getAll", ChannelValue()));
+                JsonCall("TextInput.setEditingState",
+                         EditingState(state_.text, state_.selection_base,
+                                      state_.selection_extent)));
+  attached_ = true;
+}
+
+void DemoApp::OnLifecycle(const std::string& state) {
+  state_.lifecycle = state;
+  if (!started_) return;
+  // As a current framework: the text field keeps its focus only while the application is
+  // resumed, and takes it back as a new client.
+  const bool resumed = state == "AppLifecycleState.resumed";
+  if (!resumed && attached_) {
+    engine_->Send("flutter/textinput", JsonCall("TextInput.clearClient", nullptr));
+    attached_ = false;
+  } else if (resumed && !attached_) {
+    AttachTextField();
+  }
 }
 
 internal::Bytes DemoApp::OnMessage(const HostMessage& message) {
@@ -129,7 +150,7 @@ internal::Bytes DemoApp::OnMessage(const HostMessage& message) {
     static constexpr std::string_view kNotHandled = R"({"handled":false})";
     return Bytes(kNotHandled.begin(), kNotHandled.end());
   } else if (message.channel == "flutter/lifecycle") {
-    state_.lifecycle.assign(message.bytes.begin(), message.bytes.end());
+    OnLifecycle(std::string(message.bytes.begin(), message.bytes.end()));
   }
   Frame();
   return {};
@@ -142,7 +163,7 @@ void DemoApp::OnTextInput(const internal::Bytes& bytes) {
   const auto args =
       nlohmann::json::parse(raw != nullptr ? raw->text : std::string(), nullptr, false);
   // Both calls carry [client, ...]; calls for another client are not this field's.
-  if (!args.is_array() || args.size() < 2 || args[0] != kTextClient) return;
+  if (!args.is_array() || args.size() < 2 || args[0] != text_client_) return;
   if (call->Method == "TextInputClient.updateEditingState" && args[1].is_object()) {
     const auto& state = args[1];
     state_.text = state.value("text", "");
@@ -279,7 +300,7 @@ DemoApp::Layout DemoApp::LayOut(int width, const State& s, const Font* font) {
 
 void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const State& s,
                     const Font* font) {
-  canvas.Begin(fbo, width, height, kBackground);
+  canvas.Begin(fbo, width, height, kBackgroundColour);
   const int64_t clicks = s.clicks;
   const Rgb colour = kPalette[static_cast<size_t>(clicks % 4)];
   const float k = static_cast<float>(std::max(1.0, s.metrics.pixel_ratio));
@@ -298,7 +319,7 @@ void DemoApp::Paint(GlCanvas& canvas, uint32_t fbo, int width, int height, const
 
   const Layout layout = LayOut(width, s, font);
   for (const Line& line : layout.lines) {
-    canvas.DrawImage(line.x, line.y, font->Render(line.text, line.size, line.ink, kBackground));
+    canvas.DrawImage(line.x, line.y, font->Render(line.text, line.size, line.ink, kBackgroundColour));
   }
 
   // The text field: text before, inside and after the selection, then the caret.

@@ -11,7 +11,9 @@
 //                        keeps a click counter ("getAll" at start, "setInt" per click) under
 //                        the key "flutter.clicks", so the count survives a restart
 //   "flutter/keyevent"   shows the last raw key event
-//   "flutter/lifecycle"  shows the last lifecycle state
+//   "flutter/lifecycle"  shows the last lifecycle state; like a current framework it lets
+//                        go of the text field ("TextInput.clearClient") in every state but
+//                        resumed and attaches it again as a new client when resumed
 // While the host has semantics enabled it describes what it shows as a semantics tree (a
 // root; the title as a header; the text field with its text and selection; the click
 // counter as a button whose tap action counts a click like a mouse click; a label for each
@@ -88,6 +90,9 @@ class DemoApp : public Application {
   void Click();
 
   void Start();
+  // Attaches the text field as a new client, with its text and selection.
+  void AttachTextField();
+  void OnLifecycle(const std::string& state);
   void OnTextInput(const internal::Bytes& bytes);
   void OnKeyEvent(const internal::Bytes& bytes);
   void OnStoredValues(const internal::Bytes& reply);
@@ -99,6 +104,8 @@ class DemoApp : public Application {
   EngineLink* engine_ = nullptr;
   std::shared_ptr<const Font> font_;  // null when the font could not be read: no text
   bool started_ = false;              // the channels have been set up
+  int text_client_ = 0;               // the text field's client id; 0 before the first
+  bool attached_ = false;             // the text field is the host's client
   int get_all_seq_ = 0;               // the send whose reply holds the stored values
   bool stored_ = false;               // the stored count has arrived; clicks are stored
   State state_;

@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "embedder/embedder_api.h"
 #include "standin/engine.h"
+#include "standin/engine_abi.h"
 #include "standin/engine_clock.h"
 
-namespace {
+// The functions have C linkage, so they keep their plain names although they are defined
+// in the stand-in's namespace, where its own declarations of the records live.
+#define STANDIN_EXPORT __attribute__((visibility("default")))
 
-using ferrowind::standin::Engine;
+namespace ferrowind::standin {
+namespace {
 
 Engine* Find(FlutterEngine handle, const char* call) {
   Engine* engine = Engine::FromHandle(handle);
@@ -28,41 +31,43 @@ Engine* Find(FlutterEngine handle, const char* call) {
 
 extern "C" {
 
-const int32_t kFlutterSemanticsNodeIdBatchEnd = -1;
-const int32_t kFlutterSemanticsCustomActionIdBatchEnd = -1;
+STANDIN_EXPORT extern const int32_t kFlutterSemanticsNodeIdBatchEnd;
+STANDIN_EXPORT extern const int32_t kFlutterSemanticsCustomActionIdBatchEnd;
+const int32_t kFlutterSemanticsNodeIdBatchEnd = kSemanticsBatchEndId;
+const int32_t kFlutterSemanticsCustomActionIdBatchEnd = kSemanticsBatchEndId;
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineRun(size_t version,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineRun(size_t version,
                                                     const FlutterRendererConfig* config,
                                                     const FlutterProjectArgs* args,
                                                     void* user_data, FlutterEngine* engine_out) {
   return Engine::Run(version, config, args, user_data, engine_out);
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineShutdown(FlutterEngine engine) {
+STANDIN_EXPORT FlutterEngineResult FlutterEngineShutdown(FlutterEngine engine) {
   Engine* e = Find(engine, "FlutterEngineShutdown");
   return e != nullptr ? e->Shutdown() : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendWindowMetricsEvent(
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendWindowMetricsEvent(
     FlutterEngine engine, const FlutterWindowMetricsEvent* event) {
   Engine* e = Find(engine, "FlutterEngineSendWindowMetricsEvent");
   return e != nullptr ? e->SendWindowMetrics(event) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendPointerEvent(FlutterEngine engine,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendPointerEvent(FlutterEngine engine,
                                                                  const FlutterPointerEvent* events,
                                                                  size_t events_count) {
   Engine* e = Find(engine, "FlutterEngineSendPointerEvent");
   return e != nullptr ? e->SendPointer(events, events_count) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendPlatformMessage(
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendPlatformMessage(
     FlutterEngine engine, const FlutterPlatformMessage* message) {
   Engine* e = Find(engine, "FlutterEngineSendPlatformMessage");
   return e != nullptr ? e->SendPlatformMessage(message) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterPlatformMessageCreateResponseHandle(
+STANDIN_EXPORT FlutterEngineResult FlutterPlatformMessageCreateResponseHandle(
     FlutterEngine engine, FlutterDataCallback data_callback, void* user_data,
     FlutterPlatformMessageResponseHandle** response_out) {
   Engine* e = Find(engine, "FlutterPlatformMessageCreateResponseHandle");
@@ -70,41 +75,41 @@ FLUTTER_EXPORT FlutterEngineResult FlutterPlatformMessageCreateResponseHandle(
                       : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterPlatformMessageReleaseResponseHandle(
+STANDIN_EXPORT FlutterEngineResult FlutterPlatformMessageReleaseResponseHandle(
     FlutterEngine engine, FlutterPlatformMessageResponseHandle* response) {
   Engine* e = Find(engine, "FlutterPlatformMessageReleaseResponseHandle");
   return e != nullptr ? e->ReleaseResponseHandle(response) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendPlatformMessageResponse(
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendPlatformMessageResponse(
     FlutterEngine engine, const FlutterPlatformMessageResponseHandle* handle, const uint8_t* data,
     size_t data_length) {
   Engine* e = Find(engine, "FlutterEngineSendPlatformMessageResponse");
   return e != nullptr ? e->SendResponse(handle, data, data_length) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineRegisterExternalTexture(FlutterEngine engine,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineRegisterExternalTexture(FlutterEngine engine,
                                                                         int64_t id) {
   Engine* e = Find(engine, "FlutterEngineRegisterExternalTexture");
   return e != nullptr ? e->TextureCall("FlutterEngineRegisterExternalTexture", id)
                       : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineUnregisterExternalTexture(FlutterEngine engine,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineUnregisterExternalTexture(FlutterEngine engine,
                                                                           int64_t id) {
   Engine* e = Find(engine, "FlutterEngineUnregisterExternalTexture");
   return e != nullptr ? e->TextureCall("FlutterEngineUnregisterExternalTexture", id)
                       : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineMarkExternalTextureFrameAvailable(
+STANDIN_EXPORT FlutterEngineResult FlutterEngineMarkExternalTextureFrameAvailable(
     FlutterEngine engine, int64_t id) {
   Engine* e = Find(engine, "FlutterEngineMarkExternalTextureFrameAvailable");
   return e != nullptr ? e->TextureCall("FlutterEngineMarkExternalTextureFrameAvailable", id)
                       : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engine,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engine,
                                                              const FlutterKeyEvent* event,
                                                              FlutterKeyEventCallback callback,
                                                              void* user_data) {
@@ -112,30 +117,30 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engin
   return e != nullptr ? e->SendKeyEvent(event, callback, user_data) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT uint64_t FlutterEngineGetCurrentTime(void) {
-  return ferrowind::standin::EngineNowNs();
+STANDIN_EXPORT uint64_t FlutterEngineGetCurrentTime(void) {
+  return EngineNowNs();
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineRunTask(FlutterEngine engine,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineRunTask(FlutterEngine engine,
                                                         const FlutterTask* task) {
   Engine* e = Find(engine, "FlutterEngineRunTask");
   return e != nullptr ? e->RunTask(task) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateLocales(FlutterEngine engine,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineUpdateLocales(FlutterEngine engine,
                                                               const FlutterLocale** locales,
                                                               size_t locales_count) {
   Engine* e = Find(engine, "FlutterEngineUpdateLocales");
   return e != nullptr ? e->UpdateLocales(locales, locales_count) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateSemanticsEnabled(FlutterEngine engine,
+STANDIN_EXPORT FlutterEngineResult FlutterEngineUpdateSemanticsEnabled(FlutterEngine engine,
                                                                        bool enabled) {
   Engine* e = Find(engine, "FlutterEngineUpdateSemanticsEnabled");
   return e != nullptr ? e->UpdateSemanticsEnabled(enabled) : kInvalidArguments;
 }
 
-FLUTTER_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
+STANDIN_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
     FlutterEngine engine, uint64_t node_id, FlutterSemanticsAction action, const uint8_t* data,
     size_t data_length) {
   Engine* e = Find(engine, "FlutterEngineDispatchSemanticsAction");
@@ -143,8 +148,37 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
                       : kInvalidArguments;
 }
 
-FLUTTER_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {
-  return ferrowind::standin::RunsAot();
+STANDIN_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {
+  return RunsAot();
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineNotifyDisplayUpdate(
+    FlutterEngine engine, FlutterEngineDisplaysUpdateType update_type,
+    const FlutterEngineDisplay* displays, size_t display_count) {
+  Engine* e = Find(engine, "FlutterEngineNotifyDisplayUpdate");
+  return e != nullptr ? e->NotifyDisplayUpdate(update_type, displays, display_count)
+                      : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendViewFocusEvent(
+    FlutterEngine engine, const FlutterViewFocusEvent* event) {
+  Engine* e = Find(engine, "FlutterEngineSendViewFocusEvent");
+  return e != nullptr ? e->SendViewFocusEvent(event) : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineUpdateAccessibilityFeatures(
+    FlutterEngine engine, FlutterAccessibilityFeature features) {
+  Engine* e = Find(engine, "FlutterEngineUpdateAccessibilityFeatures");
+  return e != nullptr ? e->UpdateAccessibilityFeatures(features) : kInvalidArguments;
+}
+
+// Exported as a current engine does, so that a host can tell it from an older one. The
+// stand-in shows the implicit view alone and adds none.
+STANDIN_EXPORT FlutterEngineResult FlutterEngineAddView(FlutterEngine engine,
+                                                        const FlutterAddViewInfo*) {
+  Find(engine, "FlutterEngineAddView");
+  return kInvalidArguments;
 }
 
 }  // extern "C"
+}  // namespace ferrowind::standin

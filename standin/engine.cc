@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr uint64_t kPointerPastLimitNs = 1'000'000'000;
+constexpr uint64_t kPointerPastLimitUs = 1'000'000;
 constexpr double kKeyDataPastLimitUs = 1'000'000;
 constexpr char kRawKeyChannel[] = "flutter/keyevent";
 // Handles handed out by the engine are numbers, never dereferenced, from a range that is
@@ -122,6 +122,10 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
   *engine_out = reinterpret_cast<FlutterEngine>(engine);
   run["result"] = *forced;
   transcript_raw->Write("run", run);
+  for (const std::string& record : engine->host_.short_records) {
+    engine->Violation("record-short",
+                      record + "; the engine reads fields past it without a size check", false);
+  }
   if (start) engine->Start();
   return static_cast<FlutterEngineResult>(*forced);
 }
@@ -148,7 +152,12 @@ void Engine::Start() {
   loader_thread_ = std::thread([this] { LoaderMain(); });
 }
 
+void Engine::SetThreadPriority(FlutterThreadPriority priority) {
+  if (host_.thread_priority_setter != nullptr) host_.thread_priority_setter(priority);
+}
+
 void Engine::LoaderMain() {
+  SetThreadPriority(kBackground);
   if (host_.make_resource_current == nullptr) {
     transcript_->Write("resource_context", {{"result", nullptr}});
     return;
@@ -172,6 +181,12 @@ bool Engine::RefuseAfterShutdown(const char* call) {
   }
   Violation("call-after-shutdown", std::string(call) + " after FlutterEngineShutdown", true);
   return true;
+}
+
+void Engine::CheckPlatformThread(const char* call) {
+  if (!OnPlatformThread()) {
+    Violation("off-platform-thread", std::string(call) + " off the platform thread", false);
+  }
 }
 
 bool Engine::OnPlatformThread() {
@@ -259,6 +274,8 @@ FlutterEngineResult Engine::RunTask(const FlutterTask* task) {
 
 void Engine::AppMain() {
   { std::lock_guard<std::mutex> wait_for_start(mu_); }
+  // The engine's UI thread, where the application runs.
+  SetThreadPriority(kDisplay);
   app_->Main(*this);
   WaitUntil([] { return false; }, std::nullopt);
 }
@@ -288,7 +305,7 @@ WaitResult Engine::WaitUntil(const std::function<bool()>& done, Deadline deadlin
 void Engine::Deliver(InboxItem& item) {
   if (auto* in = std::get_if<InboundMessage>(&item)) {
     internal::Bytes reply = app_->OnMessage(in->message);
-    if (in->handle != 0) Respond(in->handle, std::move(reply));
+    if (in->reply_to) Respond(*in->reply_to, std::move(reply));
   } else if (auto* reply = std::get_if<InboundReply>(&item)) {
     app_->OnReply(reply->seq, reply->bytes);
   } else if (auto* metrics = std::get_if<WindowMetrics>(&item)) {
@@ -311,17 +328,11 @@ void Engine::ToApplication(InboxItem item) {
   cv_.notify_all();
 }
 
-void Engine::Respond(uintptr_t host_handle, internal::Bytes reply) {
+void Engine::Respond(HostHandle target, internal::Bytes reply) {
+  // Delivered whether or not the host has released the handle since: releasing only lets go
+  // of the handle, as with the engine.
   PostTask(
-      [this, host_handle, reply = std::move(reply)] {
-        HostHandle target;
-        {
-          std::lock_guard<std::mutex> lock(mu_);
-          auto it = host_handles_.find(host_handle);
-          // A released handle's callback may be gone: the reply is dropped.
-          if (it == host_handles_.end()) return;
-          target = it->second;
-        }
+      [target, reply = std::move(reply)] {
         static const uint8_t kEmpty = 0;
         target.callback(reply.empty() ? &kEmpty : reply.data(), reply.size(), target.user_data);
       },
@@ -344,14 +355,22 @@ int Engine::Send(const std::string& channel, internal::Bytes payload, int seq) {
     if (seq == 0) seq = next_seq_ + 1;
     next_seq_ = std::max(next_seq_, seq);
     handle = kHandleBase + 16 * ++next_handle_;
-    app_sends_[handle] = AppSend{seq, channel};
+    app_sends_[handle] = AppSend{.seq = seq, .channel = channel};
   }
   PostAppMessage(channel, std::move(payload), handle);
   return seq;
 }
 
 void Engine::Post(const std::string& channel, internal::Bytes payload) {
-  PostAppMessage(channel, std::move(payload), 0);
+  // Not waited for, but like every message of the engine it carries a handle that the host
+  // must answer once.
+  uintptr_t handle;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    handle = kHandleBase + 16 * ++next_handle_;
+    app_sends_[handle] = AppSend{.post = ++next_post_, .channel = channel};
+  }
+  PostAppMessage(channel, std::move(payload), handle);
 }
 
 void Engine::PostAppMessage(const std::string& channel, internal::Bytes payload, uintptr_t handle) {
@@ -393,7 +412,20 @@ void Engine::RenderFrame(const Painter& paint, const std::optional<TextureReques
     return ok;
   };
   const bool current = check(host_.make_current(host_.user_data), "make_current");
-  const uint32_t fbo = host_.fbo_callback(host_.user_data);
+  uint32_t fbo;
+  if (host_.fbo_callback != nullptr) {
+    fbo = host_.fbo_callback(host_.user_data);
+  } else {
+    FlutterFrameInfo info{sizeof(FlutterFrameInfo),
+                          {static_cast<uint32_t>(width), static_cast<uint32_t>(height)}};
+    fbo = host_.fbo_with_frame_info(host_.user_data, &info);
+  }
+  if (host_.populate_existing_damage != nullptr) {
+    // As the engine does: an uninitialised record for the host to fill.
+    FlutterDamage existing;
+    std::memset(&existing, 0xa5, sizeof(existing));
+    host_.populate_existing_damage(host_.user_data, static_cast<intptr_t>(fbo), &existing);
+  }
   if (current && host_.gl_proc_resolver != nullptr) {
     std::lock_guard<std::mutex> lock(render_mu_);
     canvas_.Load(
@@ -413,12 +445,21 @@ void Engine::RenderFrame(const Painter& paint, const std::optional<TextureReques
         event["target"] = out.target;
         event["name"] = out.name;
         event["format"] = out.format;
+        event["width"] = out.width;
+        event["height"] = out.height;
         if (out.destruction_callback != nullptr) out.destruction_callback(out.user_data);
       }
     }
     transcript_->Write("texture", std::move(event));
   }
-  check(host_.present(host_.user_data), "present");
+  if (host_.present != nullptr) {
+    check(host_.present(host_.user_data), "present");
+  } else {
+    FlutterPresentInfo info{};
+    info.struct_size = sizeof(FlutterPresentInfo);
+    info.fbo_id = fbo;
+    check(host_.present_with_info(host_.user_data, &info), "present_with_info");
+  }
   check(host_.clear_current(host_.user_data), "clear_current");
   uint64_t n;
   {
@@ -446,13 +487,13 @@ void Engine::PostSemantics(SemanticsUpdate update) {
           }
           FlutterSemanticsNode end{};
           end.struct_size = sizeof(FlutterSemanticsNode);
-          end.id = kFlutterSemanticsNodeIdBatchEnd;
+          end.id = kSemanticsBatchEndId;
           host_.semantics_node(&end, host_.user_data);
         }
         if (host_.semantics_custom_action != nullptr) {
           FlutterSemanticsCustomAction end{};
           end.struct_size = sizeof(FlutterSemanticsCustomAction);
-          end.id = kFlutterSemanticsCustomActionIdBatchEnd;
+          end.id = kSemanticsBatchEndId;
           host_.semantics_custom_action(&end, host_.user_data);
         }
       },
@@ -461,6 +502,7 @@ void Engine::PostSemantics(SemanticsUpdate update) {
 
 FlutterEngineResult Engine::UpdateSemanticsEnabled(bool enabled) {
   if (RefuseAfterShutdown("FlutterEngineUpdateSemanticsEnabled")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineUpdateSemanticsEnabled");
   {
     std::lock_guard<std::mutex> lock(mu_);
     semantics_enabled_ = enabled;
@@ -475,6 +517,7 @@ FlutterEngineResult Engine::UpdateSemanticsEnabled(bool enabled) {
 FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
                                                     const uint8_t* data, size_t size) {
   if (RefuseAfterShutdown("FlutterEngineDispatchSemanticsAction")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineDispatchSemanticsAction");
   if (size != 0 && data == nullptr) {
     Violation("message-null-data",
               "semantics action of " + std::to_string(size) + " bytes with null data");
@@ -509,9 +552,21 @@ FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemantic
 
 FlutterEngineResult Engine::Shutdown() {
   if (RefuseAfterShutdown("FlutterEngineShutdown")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineShutdown");
+  std::vector<std::string> unanswered;
   {
     std::lock_guard<std::mutex> lock(mu_);
     shut_down_ = true;
+    // Only messages whose delivery task ran reached the host.
+    for (const auto& [handle, send] : app_sends_) {
+      if (send.handed_ns == 0 || send.answered) continue;
+      unanswered.push_back((send.seq > 0 ? "send " + std::to_string(send.seq)
+                                         : "post " + std::to_string(send.post)) +
+                           " on " + send.channel);
+    }
+  }
+  for (const std::string& which : unanswered) {
+    Violation("message-unanswered", which + " has no answer at shutdown", false);
   }
   transcript_->WriteLastAndSeal("shutdown");
   cv_.notify_all();
@@ -542,11 +597,23 @@ FlutterEngineResult Engine::Shutdown() {
 
 FlutterEngineResult Engine::SendWindowMetrics(const FlutterWindowMetricsEvent* event) {
   if (RefuseAfterShutdown("FlutterEngineSendWindowMetricsEvent")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineSendWindowMetricsEvent");
   if (event == nullptr) return kInvalidArguments;
+  const FlutterEngineDisplayId display = STANDIN_FIELD(event, display_id, 0);
   transcript_->Write("window_metrics", {{"width", event->width},
                                         {"height", event->height},
                                         {"pixel_ratio", event->pixel_ratio},
-                                        {"struct_size", event->struct_size}});
+                                        {"struct_size", event->struct_size},
+                                        {"display_id", display}});
+  bool known;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    known = single_display_ || displays_.contains(display);
+  }
+  if (!known) {
+    Violation("display-unknown", "window metrics name display " + std::to_string(display) +
+                                     ", which FlutterEngineNotifyDisplayUpdate never announced");
+  }
   {
     std::lock_guard<std::mutex> lock(mu_);
     viewport_width_ = event->width;
@@ -558,19 +625,26 @@ FlutterEngineResult Engine::SendWindowMetrics(const FlutterWindowMetricsEvent* e
 
 FlutterEngineResult Engine::SendPointer(const FlutterPointerEvent* events, size_t count) {
   if (RefuseAfterShutdown("FlutterEngineSendPointerEvent")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineSendPointerEvent");
   if (events == nullptr || count == 0) return kInvalidArguments;
+  // The engine walks the array by each element's struct_size and reads each field only
+  // within it.
+  const auto* at = reinterpret_cast<const unsigned char*>(events);
   for (size_t i = 0; i < count; ++i) {
-    const FlutterPointerEvent& e = events[i];
-    const uint64_t now = EngineNowNs();
+    const auto* element = reinterpret_cast<const FlutterPointerEvent*>(at);
+    if (element->struct_size == 0) return kInvalidArguments;
+    at += element->struct_size;
+    FlutterPointerEvent e{};
+    std::memcpy(&e, element, std::min(element->struct_size, sizeof(FlutterPointerEvent)));
+    const uint64_t now = EngineNowNs() / 1000;
     const uint64_t ts = e.timestamp;
     if (ts > now) {
-      Violation(
-          "pointer-timestamp-future",
-          "timestamp " + std::to_string(ts) + " is after the engine clock " + std::to_string(now));
-    } else if (now - ts > kPointerPastLimitNs) {
-      Violation("pointer-timestamp-stale", "timestamp " + std::to_string(ts) +
-                                               " is more than 1 s before the engine clock " +
-                                               std::to_string(now));
+      Violation("pointer-time", "timestamp " + std::to_string(ts) +
+                                    " us is after the engine clock " + std::to_string(now) + " us");
+    } else if (now - ts > kPointerPastLimitUs) {
+      Violation("pointer-time", "timestamp " + std::to_string(ts) +
+                                    " us is more than 1 s before the engine clock " +
+                                    std::to_string(now) + " us");
     }
     transcript_->Write("pointer", {{"phase", static_cast<int>(e.phase)},
                                    {"x", e.x},
@@ -590,6 +664,7 @@ FlutterEngineResult Engine::SendPointer(const FlutterPointerEvent* events, size_
 
 FlutterEngineResult Engine::UpdateLocales(const FlutterLocale** locales, size_t count) {
   if (RefuseAfterShutdown("FlutterEngineUpdateLocales")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineUpdateLocales");
   if (locales == nullptr && count != 0) return kInvalidArguments;
   Json list = Json::array();
   for (size_t i = 0; i < count; ++i) {
@@ -609,6 +684,7 @@ FlutterEngineResult Engine::UpdateLocales(const FlutterLocale** locales, size_t 
 
 FlutterEngineResult Engine::SendPlatformMessage(const FlutterPlatformMessage* message) {
   if (RefuseAfterShutdown("FlutterEngineSendPlatformMessage")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineSendPlatformMessage");
   if (message == nullptr) {
     Violation("message-null-channel", "FlutterEngineSendPlatformMessage with a null message");
     return kInvalidArguments;
@@ -625,15 +701,18 @@ FlutterEngineResult Engine::SendPlatformMessage(const FlutterPlatformMessage* me
     return kInvalidArguments;
   }
   const auto handle = reinterpret_cast<uintptr_t>(message->response_handle);
+  std::optional<HostHandle> reply_to;
   if (handle != 0) {
     std::unique_lock<std::mutex> lock(mu_);
-    if (!host_handles_.contains(handle)) {
+    auto it = host_handles_.find(handle);
+    if (it == host_handles_.end()) {
       lock.unlock();
       Violation("message-unknown-handle",
                 "platform message on " + channel +
                     " carries a response handle the engine never created or already released");
       return kInvalidArguments;
     }
+    reply_to = it->second;
   }
   if (channel == kRawKeyChannel) {
     bool unpaired;
@@ -656,13 +735,14 @@ FlutterEngineResult Engine::SendPlatformMessage(const FlutterPlatformMessage* me
   transcript_->Write("message", std::move(event));
   ToApplication(InboundMessage{
       HostMessage{std::move(channel), internal::Bytes(bytes.begin(), bytes.end()), handle != 0},
-      handle});
+      reply_to});
   return kSuccess;
 }
 
 FlutterEngineResult Engine::CreateResponseHandle(FlutterDataCallback callback, void* user_data,
                                                  FlutterPlatformMessageResponseHandle** out) {
   if (RefuseAfterShutdown("FlutterPlatformMessageCreateResponseHandle")) return kInvalidArguments;
+  CheckPlatformThread("FlutterPlatformMessageCreateResponseHandle");
   if (callback == nullptr || out == nullptr) return kInvalidArguments;
   std::lock_guard<std::mutex> lock(mu_);
   const uintptr_t handle = kHandleBase + 16 * ++next_handle_;
@@ -675,6 +755,7 @@ FlutterEngineResult Engine::ReleaseResponseHandle(FlutterPlatformMessageResponse
   if (RefuseAfterShutdown("FlutterPlatformMessageReleaseResponseHandle")) {
     return kInvalidArguments;
   }
+  CheckPlatformThread("FlutterPlatformMessageReleaseResponseHandle");
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (host_handles_.erase(reinterpret_cast<uintptr_t>(handle)) == 1) return kSuccess;
@@ -688,11 +769,8 @@ FlutterEngineResult Engine::ReleaseResponseHandle(FlutterPlatformMessageResponse
 FlutterEngineResult Engine::SendResponse(const FlutterPlatformMessageResponseHandle* handle,
                                          const uint8_t* data, size_t size) {
   if (RefuseAfterShutdown("FlutterEngineSendPlatformMessageResponse")) return kInvalidArguments;
-  if (!OnPlatformThread()) {
-    // The reply is still taken: the rule is reported, the data is not lost.
-    Violation("response-wrong-thread",
-              "FlutterEngineSendPlatformMessageResponse off the platform thread");
-  }
+  // The reply is still taken: the rule is reported, the data is not lost.
+  CheckPlatformThread("FlutterEngineSendPlatformMessageResponse");
   if (size != 0 && data == nullptr) {
     Violation("message-null-data", "response of " + std::to_string(size) + " bytes with null data");
     return kInvalidArguments;
@@ -710,15 +788,24 @@ FlutterEngineResult Engine::SendResponse(const FlutterPlatformMessageResponseHan
       return kInvalidArguments;
     }
     if (it->second.answered) {
-      const int seq = it->second.seq;
+      const AppSend again = it->second;
       lock.unlock();
-      Violation("response-twice", "second response to send " + std::to_string(seq));
+      Violation("message-answered-twice",
+                "second response to " + (again.seq > 0 ? "send " + std::to_string(again.seq)
+                                                       : "post " + std::to_string(again.post)));
       return kInvalidArguments;
     }
     it->second.answered = true;
     send = it->second;
   }
   std::span<const uint8_t> bytes(data, size);
+  if (send.seq == 0) {
+    // A post: nobody waits for it, but its answer is recorded.
+    Json event = {{"post", send.post}, {"channel", send.channel}};
+    AddPayload(event, bytes);
+    transcript_->Write("post_reply", std::move(event));
+    return kSuccess;
+  }
   Json event = {{"seq", send.seq}, {"channel", send.channel}};
   AddPayload(event, bytes);
   event["latency_ns"] = send.handed_ns != 0 ? Json(now - send.handed_ns) : Json(nullptr);
@@ -730,6 +817,59 @@ FlutterEngineResult Engine::SendResponse(const FlutterPlatformMessageResponseHan
 FlutterEngineResult Engine::TextureCall(const char* what, int64_t id) {
   (void)id;
   if (RefuseAfterShutdown(what)) return kInvalidArguments;
+  CheckPlatformThread(what);
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType type,
+                                                const FlutterEngineDisplay* displays,
+                                                size_t count) {
+  if (RefuseAfterShutdown("FlutterEngineNotifyDisplayUpdate")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineNotifyDisplayUpdate");
+  if (type != kFlutterEngineDisplaysUpdateTypeStartup) return kInvalidArguments;
+  if (displays == nullptr || count == 0) return kInvalidArguments;
+  Json list = Json::array();
+  std::set<FlutterEngineDisplayId> ids;
+  bool single = false;
+  const auto* at = reinterpret_cast<const unsigned char*>(displays);
+  for (size_t i = 0; i < count; ++i) {
+    const auto* d = reinterpret_cast<const FlutterEngineDisplay*>(at);
+    if (d->struct_size == 0) return kInvalidArguments;
+    at += d->struct_size;
+    const FlutterEngineDisplayId id = STANDIN_FIELD(d, display_id, 0);
+    single = single || STANDIN_FIELD(d, single_display, false);
+    if (!ids.insert(id).second) return kInvalidArguments;  // ids must be unique
+    list.push_back({{"id", id},
+                    {"refresh_rate", STANDIN_FIELD(d, refresh_rate, 0.0)},
+                    {"width", STANDIN_FIELD(d, width, size_t{0})},
+                    {"height", STANDIN_FIELD(d, height, size_t{0})},
+                    {"device_pixel_ratio", STANDIN_FIELD(d, device_pixel_ratio, 0.0)}});
+  }
+  if (single && count != 1) return kInvalidArguments;
+  transcript_->Write("displays", {{"update_type", static_cast<int>(type)}, {"displays", list}});
+  std::lock_guard<std::mutex> lock(mu_);
+  displays_ = std::move(ids);  // each call replaces the whole set
+  single_display_ = single;
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::SendViewFocusEvent(const FlutterViewFocusEvent* event) {
+  if (RefuseAfterShutdown("FlutterEngineSendViewFocusEvent")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineSendViewFocusEvent");
+  if (event == nullptr || event->struct_size < offsetof(FlutterViewFocusEvent, direction) +
+                                                   sizeof(event->direction)) {
+    return kInvalidArguments;
+  }
+  transcript_->Write("view_focus", {{"view_id", event->view_id},
+                                    {"state", static_cast<int>(event->state)},
+                                    {"direction", static_cast<int>(event->direction)}});
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::UpdateAccessibilityFeatures(FlutterAccessibilityFeature features) {
+  if (RefuseAfterShutdown("FlutterEngineUpdateAccessibilityFeatures")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineUpdateAccessibilityFeatures");
+  transcript_->Write("accessibility_features", {{"features", features}});
   return kSuccess;
 }
 
@@ -782,6 +922,7 @@ std::vector<std::pair<std::string, std::string>> Engine::CheckKeyData(const Flut
 FlutterEngineResult Engine::SendKeyEvent(const FlutterKeyEvent* event,
                                          FlutterKeyEventCallback callback, void* user_data) {
   if (RefuseAfterShutdown("FlutterEngineSendKeyEvent")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineSendKeyEvent");
   if (event == nullptr) return kInvalidArguments;
   // Read only as far as the host's record goes: an older host stops before device_type.
   FlutterKeyEvent e{};

@@ -1,4 +1,4 @@
-// Engine: one running stand-in engine behind the C API of embedder/embedder_api.h (the
+// Engine: one running stand-in engine behind the engine's C API (standin/engine_abi.h; the
 // exported functions in embedder_exports.cc only find the Engine of a handle and forward to
 // it). It keeps the engine's side of the contract: the API calls, the rule checks, and the
 // bookkeeping of tasks and response handles. The program it plays is an Application
@@ -14,20 +14,26 @@
 // never crashes the host.
 //
 // Rule names of `violation` records:
+//   record-short            the OpenGL renderer config or the custom task runners with a
+//                           struct_size below the current size: the engine reads fields past
+//                           it without a check (recorded at start; the engine still starts)
 //   run-task-wrong-thread   FlutterEngineRunTask where runs_task_on_current_thread is false
 //                           (refused; the task stays pending)
 //   run-task-unknown        a task (or runner) the engine never posted
 //   run-task-twice          a task that has already run
-//   response-wrong-thread   a response off the platform thread (still taken as the reply)
+//   off-platform-thread     any call but posting a task or asking the time made off the
+//                           platform thread (recorded; the call is still taken)
 //   response-unknown-handle a response with a handle the engine never gave the host
-//   response-twice          a second response for one handle
+//   message-answered-twice  a second response for one handle
+//   message-unanswered      at shutdown, a message of the application delivered to the host
+//                           and never answered (every message carries a handle, `post` too)
+//   display-unknown         window metrics naming a display never announced
 //   call-after-shutdown     any call with the handle after FlutterEngineShutdown; recorded
 //                           after task_stats, the only records that may follow it
 //   release-unknown-handle  releasing a handle never created or already released
 //   message-unknown-handle  a host message carrying such a handle
-//   pointer-timestamp-future / pointer-timestamp-stale
-//                           a pointer timestamp after the engine clock, or more than 1 s
-//                           before it
+//   pointer-time            a pointer timestamp (microseconds) after the engine clock, or
+//                           more than 1 s before it
 //   message-null-channel    a platform message (or message record) without a channel
 //   message-null-data       a message or response with a non-zero size and null data
 //   gl-callback-failed      make_current, present or clear_current answered false
@@ -69,12 +75,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
 #include <vector>
 
-#include "embedder/embedder_api.h"
+#include "standin/engine_abi.h"
 #include "internal/bytes.h"
 #include "standin/application.h"
 #include "standin/gl_canvas.h"
@@ -111,6 +119,10 @@ class Engine : private EngineLink {
   FlutterEngineResult UpdateSemanticsEnabled(bool enabled);
   FlutterEngineResult DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
                                               const uint8_t* data, size_t size);
+  FlutterEngineResult NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType type,
+                                          const FlutterEngineDisplay* displays, size_t count);
+  FlutterEngineResult SendViewFocusEvent(const FlutterViewFocusEvent* event);
+  FlutterEngineResult UpdateAccessibilityFeatures(FlutterAccessibilityFeature features);
 
   ~Engine() = delete;  // engines live until the process ends (see Lifetime above)
 
@@ -119,9 +131,11 @@ class Engine : private EngineLink {
     std::function<void()> work;
     uint64_t target_ns;
   };
-  // A message that the application sent expecting a reply.
+  // A message that the application sent: a `send` waiting for its reply (seq > 0) or a
+  // `post` (post > 0), both with a handle of their own.
   struct AppSend {
-    int seq;
+    int seq = 0;
+    int post = 0;
     std::string channel;
     uint64_t handed_ns = 0;  // when the task gave it to the host; 0 before
     bool answered = false;
@@ -134,7 +148,9 @@ class Engine : private EngineLink {
   // What the host sent, waiting for the application thread.
   struct InboundMessage {
     HostMessage message;
-    uintptr_t handle;  // host handle to answer, 0 for none
+    // Where the answer goes, taken when the message came: the host may release its handle
+    // right after sending, and the reply still arrives.
+    std::optional<HostHandle> reply_to;
   };
   struct InboundReply {
     int seq;
@@ -160,11 +176,15 @@ class Engine : private EngineLink {
   void Deliver(InboxItem& item);
   // Queues an item for the application thread (nothing when the engine never started).
   void ToApplication(InboxItem item);
-  void Respond(uintptr_t host_handle, internal::Bytes reply);
+  void Respond(HostHandle target, internal::Bytes reply);
 
   void PostTask(std::function<void()> work, bool render);
   void RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture);
   bool OnPlatformThread();
+  // Records `off-platform-thread` for `call` when it is made off the platform thread.
+  void CheckPlatformThread(const char* call);
+  // Calls the host's thread priority setter, when it gave one, on the calling thread.
+  void SetThreadPriority(FlutterThreadPriority priority);
 
   // Records a broken rule. `after_seal`: the call came after shutdown.
   void Violation(const std::string& rule, const std::string& detail, bool after_seal);
@@ -208,6 +228,7 @@ class Engine : private EngineLink {
   uint64_t next_handle_ = 0;                         // guarded by mu_
   std::map<uintptr_t, AppSend> app_sends_;           // guarded by mu_; key: handle given to host
   int next_seq_ = 0;                                 // guarded by mu_
+  int next_post_ = 0;                                // guarded by mu_
   std::map<uintptr_t, HostHandle> host_handles_;     // guarded by mu_
   std::deque<InboxItem> inbox_;                      // guarded by mu_
   size_t viewport_width_ = 0, viewport_height_ = 0;  // guarded by mu_
@@ -218,6 +239,8 @@ class Engine : private EngineLink {
   bool key_data_handled_ = false;                    // guarded by mu_; the callbacks' answer
   bool semantics_enabled_ = false;                   // guarded by mu_
   SemanticsTreeIds semantics_tree_;                  // guarded by mu_; as the host has it
+  std::set<FlutterEngineDisplayId> displays_;        // guarded by mu_; the last announced
+  bool single_display_ = false;                      // guarded by mu_; ids then ignored
 
   std::mutex render_mu_;
   GlCanvas canvas_;  // guarded by render_mu_

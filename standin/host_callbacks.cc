@@ -12,13 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Fields past `struct_size` read as absent, as the engine does with records of older hosts.
-#define STANDIN_FIELD(record, field, absent)                                                  \
-  ((record)->struct_size >=                                                                   \
-           offsetof(std::remove_pointer_t<decltype(record)>, field) + sizeof((record)->field) \
-       ? (record)->field                                                                      \
-       : (absent))
-
 bool IsDirectory(const char* path) {
   struct stat st {};
   return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -27,6 +20,16 @@ bool IsDirectory(const char* path) {
 bool IsFile(const char* path) {
   struct stat st {};
   return path != nullptr && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A record the engine reads unchecked fields of: shorter than `current`, the bytes after it
+// would be read as callbacks.
+void NoteIfShort(std::vector<std::string>& notes, const char* record, size_t struct_size,
+                 size_t current) {
+  if (struct_size < current) {
+    notes.push_back(std::string(record) + ": struct_size " + std::to_string(struct_size) +
+                    ", current " + std::to_string(current));
+  }
 }
 
 Json TextOrNull(const char* s) { return s != nullptr ? Json(std::string(s)) : Json(nullptr); }
@@ -111,7 +114,7 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
                                                         const FlutterRendererConfig* config,
                                                         const FlutterProjectArgs* args,
                                                         void* user_data) {
-  if (version != FLUTTER_ENGINE_VERSION) {
+  if (version != kEngineApiVersion) {
     return Refuse("unsupported API version " + std::to_string(version), kInvalidLibraryVersion);
   }
   if (config == nullptr) return Refuse("null renderer config");
@@ -124,6 +127,11 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
   host.clear_current = STANDIN_FIELD(gl, clear_current, nullptr);
   host.present = STANDIN_FIELD(gl, present, nullptr);
   host.fbo_callback = STANDIN_FIELD(gl, fbo_callback, nullptr);
+  // Read unchecked, as the engine reads them.
+  host.fbo_with_frame_info = gl->fbo_with_frame_info_callback;
+  host.present_with_info = gl->present_with_info;
+  host.populate_existing_damage = gl->populate_existing_damage;
+  NoteIfShort(host.short_records, "open_gl", gl->struct_size, sizeof(FlutterOpenGLRendererConfig));
   host.make_resource_current = STANDIN_FIELD(gl, make_resource_current, nullptr);
   host.gl_proc_resolver = STANDIN_FIELD(gl, gl_proc_resolver, nullptr);
   host.texture_frame = STANDIN_FIELD(gl, gl_external_texture_frame_callback, nullptr);
@@ -133,8 +141,18 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
       STANDIN_FIELD(args, update_semantics_custom_action_callback, nullptr);
   if (host.make_current == nullptr) return Refuse("no make_current callback");
   if (host.clear_current == nullptr) return Refuse("no clear_current callback");
-  if (host.present == nullptr) return Refuse("no present callback");
-  if (host.fbo_callback == nullptr) return Refuse("no fbo_callback");
+  if (host.present == nullptr && host.present_with_info == nullptr) {
+    return Refuse("no present callback");
+  }
+  if (host.fbo_callback == nullptr && host.fbo_with_frame_info == nullptr) {
+    return Refuse("no fbo_callback");
+  }
+  // The engine takes one way of describing the semantics tree.
+  const int semantics_groups =
+      (STANDIN_FIELD(args, update_semantics_callback2, nullptr) != nullptr) +
+      (STANDIN_FIELD(args, update_semantics_callback, nullptr) != nullptr) +
+      (host.semantics_node != nullptr || host.semantics_custom_action != nullptr);
+  if (semantics_groups > 1) return Refuse("more than one kind of semantics callback");
   if (host.platform_message == nullptr) return Refuse("no platform_message_callback");
   const char* assets = STANDIN_FIELD(args, assets_path, nullptr);
   if (!IsDirectory(assets)) {
@@ -157,6 +175,11 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
   if (!render) return std::unexpected(render.error());
   host.platform = *platform;
   host.render = render->given ? *render : *platform;
+  if (const FlutterCustomTaskRunners* runners = RunnersOf(args)) {
+    host.thread_priority_setter = runners->thread_priority_setter;  // unchecked
+    NoteIfShort(host.short_records, "custom_task_runners", runners->struct_size,
+                sizeof(FlutterCustomTaskRunners));
+  }
   return host;
 }
 

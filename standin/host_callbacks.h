@@ -1,8 +1,12 @@
-// HostCallbacks: what the host handed to FlutterEngineRun, checked the way the engine checks
-// it, and the `run` transcript record that describes it.
+// HostCallbacks: what the host handed to FlutterEngineRun, read and checked the way the
+// current engine reads and checks it, and the `run` transcript record that describes it.
 //
 // Fields past a record's `struct_size` read as absent, as the engine does with records of
-// older hosts.
+// older hosts — except the fields the engine reads unchecked (the last three OpenGL
+// callbacks, the thread priority setter), which are read at their offsets whatever
+// `struct_size` says. A record shorter than its current size where the engine reads such
+// fields is listed in `short_records`: with a real engine the bytes after it would be taken
+// for callbacks.
 //
 // Thread safety: pure functions; a HostCallbacks is immutable once read.
 #pragma once
@@ -10,8 +14,9 @@
 #include <expected>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-#include "embedder/embedder_api.h"
+#include "standin/engine_abi.h"
 
 namespace ferrowind::standin {
 
@@ -27,8 +32,12 @@ struct HostCallbacks {
   void* user_data = nullptr;
   BoolCallback make_current = nullptr;
   BoolCallback clear_current = nullptr;
-  BoolCallback present = nullptr;
-  UIntCallback fbo_callback = nullptr;
+  BoolCallback present = nullptr;                     // or present_with_info
+  BoolPresentInfoCallback present_with_info = nullptr;  // used when present is null
+  UIntCallback fbo_callback = nullptr;                // or fbo_with_frame_info
+  UIntFrameInfoCallback fbo_with_frame_info = nullptr;  // used when fbo_callback is null
+  FlutterFrameBufferWithDamageCallback populate_existing_damage = nullptr;  // every frame
+  void (*thread_priority_setter)(FlutterThreadPriority) = nullptr;  // each engine thread
   BoolCallback make_resource_current = nullptr;
   ProcResolver gl_proc_resolver = nullptr;
   TextureFrameCallback texture_frame = nullptr;
@@ -38,6 +47,8 @@ struct HostCallbacks {
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
   std::string assets_path;
+  // "record: struct_size N, current M" for each record read past its struct_size.
+  std::vector<std::string> short_records;
 };
 
 // Why FlutterEngineRun refuses to start.

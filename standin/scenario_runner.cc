@@ -3,7 +3,7 @@
 namespace ferrowind::standin {
 namespace {
 constexpr auto kReplyTimeout = std::chrono::seconds(5);
-constexpr Rgb kBackground{0.2f, 0.3f, 0.4f};
+constexpr Rgb kBackgroundColour{0.2f, 0.3f, 0.4f};
 }  // namespace
 
 void ScenarioRunner::Main(EngineLink& engine) {
@@ -67,7 +67,7 @@ void ScenarioRunner::RunStep(const Step& step) {
 void ScenarioRunner::Frame(std::optional<TextureRequest> texture) {
   engine_->PostFrame(
       [](GlCanvas& canvas, uint32_t fbo, int width, int height) {
-        canvas.Begin(fbo, width, height, kBackground);
+        canvas.Begin(fbo, width, height, kBackgroundColour);
         canvas.End();
       },
       texture);

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "embedder/embedder_api.h"
+#include "standin/engine_abi.h"
 #include "internal/errors/failure.h"
 
 namespace ferrowind::standin {

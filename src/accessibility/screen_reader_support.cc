@@ -70,6 +70,7 @@ void ScreenReaderSupport::setEnabled(bool on) {
     }
   }
   enabled = on;
+  if (enabledChanged) enabledChanged(on);
   if (!on && tree) tree->Clear();
   if (embedder::Result r = engine.UpdateSemanticsEnabled(on); r != kSuccess) {
     internal::logLine("ferrowind: engine.UpdateSemanticsEnabled() returned result code " +

@@ -59,6 +59,10 @@ class ScreenReaderSupport {
 
   bool Enabled() const { return enabled; }
 
+  // Told each time semantics go on or off (a reader arrived or left). Unset: nobody listens.
+  // Set on the main thread before Start.
+  std::function<void(bool enabled)> enabledChanged;
+
  private:
   void decide();
   void setEnabled(bool on);

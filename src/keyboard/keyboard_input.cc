@@ -45,6 +45,7 @@ void glfwMainFocusCallback(GLFWwindow* window, int focused) {
   if (defaultAccessibilityPlugin.windowFocusChanged) {
     defaultAccessibilityPlugin.windowFocusChanged(focused == GLFW_TRUE);
   }
+  defaultLifecyclePlugin.glfwFocusCallback(window, focused == GLFW_TRUE);
 }
 
 }  // namespace

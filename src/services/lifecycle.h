@@ -1,9 +1,12 @@
-// lifecyclePlugin: tells the application on "flutter/lifecycle" (string codec) when the main
-// window is minimised ("AppLifecycleState.paused") and restored ("AppLifecycleState.resumed").
-// No other state is ever sent: none at start-up, none for focus changes, none at close.
+// lifecyclePlugin: tells the application on "flutter/lifecycle" (string codec) the state of
+// the main window as current frameworks read it (lifecycle_states.h): "resumed" once the
+// window is shown, "inactive" and "resumed" as it loses and regains the keyboard focus,
+// "paused" while minimised, "detached" when it closes, each change once. With an engine that
+// takes view focus events, the focus changes go to the engine as those too.
 //
-// Thread safety: InitPlugin runs on the main thread during start-up; the iconify callback runs
-// on the main thread inside GLFW's event processing, after InitPlugin.
+// Thread safety: InitPlugin runs on the main thread during start-up; every other operation
+// on the main thread too (start-up, GLFW's callbacks, the end of the main loop), after
+// InitPlugin.
 #pragma once
 
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "internal/errors/failure.h"
 #include "plugin/basic_message_channel.h"
+#include "src/services/lifecycle_states.h"
 #include "src/startup/plugin_interfaces.h"
 
 namespace ferrowind {
@@ -21,15 +25,26 @@ class lifecyclePlugin : public Plugin {
   // Creates the channel, without an incoming handler.
   internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
 
-  // Sends the state for `iconified` (GLFW_TRUE: paused, else resumed); a failed send is
-  // logged. Main thread.
+  // The window is on screen (at start, or when a hidden window is first shown). Main thread.
+  void windowShown(GLFWwindow* window);
+  // GLFW's focus and iconify callbacks of the main window. Main thread.
+  void glfwFocusCallback(GLFWwindow* window, bool focused);
   void glfwIconifyCallback(GLFWwindow* window, int iconified);
+  // The window closes: "detached", before the engine shuts down. Main thread.
+  void windowClosed();
 
   std::optional<plugin::BasicMessageChannel> channel;  // set by InitPlugin
+
+ private:
+  void send(const std::optional<std::string>& state);
+
+  lifecycleStates states;
+  std::optional<bool> focusSent;  // the view focus last told to the engine
 };
 
-// Installs defaultLifecyclePlugin's glfwIconifyCallback as the window's iconify callback.
-// Main thread, after the plugins are initialised.
+// Installs defaultLifecyclePlugin's glfwIconifyCallback as the window's iconify callback and
+// tells the plugin that a visible window is shown. Main thread, after the plugins are
+// initialised.
 void installIconifyCallback(GLFWwindow* window);
 
 }  // namespace ferrowind

@@ -1,6 +1,8 @@
 #include "src/services/navigation.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "plugin/json_method_codec.h"
 #include "src/services/platform.h"
@@ -13,10 +15,14 @@ internal::Expected<void> navigationPlugin::InitPlugin(plugin::BinaryMessenger& m
 }
 
 std::function<void()> initialRouteHook(plugin::BinaryMessenger& messenger, std::string route) {
-  return [&messenger, route = std::move(route)] {
+  // Once: a current framework reports its title on every rebuild of its title widget, and
+  // each push would add a page. Title handlers may run at the same time, hence the atomic.
+  auto pushed = std::make_shared<std::atomic<bool>>(false);
+  return [&messenger, route = std::move(route), pushed] {
+    if (pushed->exchange(true)) return;
     auto channel = plugin::NewMethodChannel(messenger, "flutter/navigation",
                                             plugin::JSONMethodCodec::GetInstance());
-    // Nobody could act on a failure here: the application asks again with its next title.
+    // Nobody could act on a failure here.
     (void)channel.InvokeMethod("pushRoute", plugin::ChannelValue(route));
   };
 }

@@ -4,8 +4,8 @@
 // method without a handler.
 //
 // The initial route: when FERROWIND_ROUTE is set and not empty, start-up adds a hook to the
-// platform handler's `flutterInitialized` list that sends "pushRoute" with the route each time
-// the application reports its window description.
+// platform handler's `flutterInitialized` list that sends "pushRoute" with the route the first
+// time the application reports its window description, and never again.
 //
 // Thread safety: InitPlugin and addInitialRouteHook run on the main thread during start-up.
 // `channel` is set there and not changed afterwards; its InvokeMethod may be called from any
@@ -34,9 +34,10 @@ class navigationPlugin : public Plugin {
   std::optional<plugin::MethodChannel> channel;
 };
 
-// The hook that pushes `route`: each run creates a "flutter/navigation" method channel of its
-// own on `messenger` (replacing the plugin's registration, equally without handlers) and sends
-// "pushRoute" with the route, ignoring the outcome. `messenger` must outlive every run.
+// The hook that pushes `route`: its first run creates a "flutter/navigation" method channel of
+// its own on `messenger` (replacing the plugin's registration, equally without handlers) and
+// sends "pushRoute" with the route, ignoring the outcome; later runs do nothing. `messenger`
+// must outlive every run. Any thread.
 std::function<void()> initialRouteHook(plugin::BinaryMessenger& messenger, std::string route);
 
 // Reads FERROWIND_ROUTE and, when it is set and not empty, appends initialRouteHook to

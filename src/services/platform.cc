@@ -110,20 +110,29 @@ ChannelValue exitResponse(bool exit) {
       {ChannelValue("response"), ChannelValue(exit ? "exit" : "cancel")}});
 }
 
-Expected<std::string> decodeExitType(std::string_view text) {
+// The arguments of "System.exitApplication": the kind of exit and the status the process
+// ends with (0 when the application names none).
+struct exitRequest {
+  std::string type;
+  int64_t exitCode = 0;
+};
+
+Expected<exitRequest> decodeExitRequest(std::string_view text) {
   auto members = plugin::ReadJsonObjectRaw(text);
   if (!members) return Fail(members.error());
-  std::string type;
+  exitRequest request;
   for (const auto& member : *members) {
     if (member.name == "type") {
-      if (auto r = readTextMember(member, type); !r) return Fail(r.error());
+      if (auto r = readTextMember(member, request.type); !r) return Fail(r.error());
+    } else if (member.name == "exitCode") {
+      if (auto r = readInt64Member(member, request.exitCode); !r) return Fail(r.error());
     }
   }
-  if (type != "required" && type != "cancelable") {
-    return Fail("member \"type\": expected \"required\" or \"cancelable\", found \"" + type +
-                "\"");
+  if (request.type != "required" && request.type != "cancelable") {
+    return Fail("member \"type\": expected \"required\" or \"cancelable\", found \"" +
+                request.type + "\"");
   }
-  return type;
+  return request;
 }
 
 }  // namespace
@@ -259,21 +268,27 @@ namespace ferrowind {
 // A handler task. The answer to a required exit may not reach the application: the window
 // closes at once, and the engine stops with it.
 Expected<ChannelValue> platformPlugin::handleExitApplication(const ChannelValue& arguments) {
-  auto type = decodeExitType(argumentText(arguments));
-  if (!type) return internal::Wrapped("failed to decode arguments", type.error());
+  auto request = decodeExitRequest(argumentText(arguments));
+  if (!request) return internal::Wrapped("failed to decode arguments", request.error());
 
   // Set on the main thread, by the job below or by the application's answer.
   auto decision = std::make_shared<std::promise<bool>>();
   std::future<bool> decided = decision->get_future();
-  const bool required = *type == "required";
-  auto r = runOnMainThread([this, required, decision] {
+  const bool required = request->type == "required";
+  // A process's exit status holds 8 bits: the status the shell reports for exit(code).
+  const int status = static_cast<int>(static_cast<uint64_t>(request->exitCode) & 0xff);
+  auto r = runOnMainThread([this, required, status, decision] {
     if (required || !exitGate.ready()) {
+      exitStatus = status;
       closeWindow();
       decision->set_value(true);
       return;
     }
-    exitGate.ask([this, decision](bool exit) {
-      if (exit) closeWindow();
+    exitGate.ask([this, status, decision](bool exit) {
+      if (exit) {
+        exitStatus = status;
+        closeWindow();
+      }
       decision->set_value(exit);
     });
   });

@@ -61,8 +61,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   // {"value": true} when the clipboard holds non-empty text.
   internal::Expected<plugin::ChannelValue> handleClipboardHasStrings(
       const plugin::ChannelValue& arguments);
-  // "System.exitApplication" {"type":"required"|"cancelable"}: closes the window, for
-  // "cancelable" only once the application, asked if it is ready, agrees. Answers
+  // "System.exitApplication" {"type":"required"|"cancelable", "exitCode": N}: closes the
+  // window, for "cancelable" only once the application, asked if it is ready, agrees, and
+  // makes N (its low 8 bits; 0 when absent) the process's exit status. Answers
   // {"response":"exit"} or {"response":"cancel"}.
   internal::Expected<plugin::ChannelValue> handleExitApplication(
       const plugin::ChannelValue& arguments);
@@ -83,6 +84,9 @@ class platformPlugin : public Plugin, public PluginGLFW {
   std::function<void(const std::string& title)> titleChanged;
   // Main thread only: whether the application may veto closing, and the question out.
   appExitGate exitGate;
+  // The status the process ends with: what the application's exit request named, else 0.
+  // Main thread only.
+  int exitStatus = 0;
 
  private:
   // Runs `job` on the main thread through `glfwTasker` and returns once it has run; fails

@@ -68,6 +68,11 @@ bool readPortalSetting(portalAppearance& appearance, std::string_view nameSpace,
         taken = true;
       }
     }
+  } else if (nameSpace == appearanceNamespace && (key == "contrast" || key == "reduced-motion")) {
+    if (auto setting = readUnsigned(v)) {
+      (key == "contrast" ? appearance.contrast : appearance.reducedMotion) = *setting;
+      taken = true;
+    }
   } else if (nameSpace == interfaceNamespace && key == "clock-format") {
     if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING)) {
       appearance.clockFormat = g_variant_get_string(v, nullptr);
@@ -93,12 +98,14 @@ struct portalSettings::state {
   userSettings sent;  // the last set the application has
   portalAppearance appearance;
   std::function<void(const userSettings&)> onChange;
+  std::function<void(const portalAppearance&)> onAppearance;  // may be empty
   GCancellable* cancellable = nullptr;
   GDBusConnection* connection = nullptr;
   guint subscription = 0;
 
   // Tells the application when the merged set differs from the one it has.
   void publish() {
+    if (onAppearance) onAppearance(appearance);
     userSettings merged = mergeSettings(base, appearance);
     if (merged == sent) return;
     sent = merged;
@@ -187,11 +194,13 @@ void onBus(GObject*, GAsyncResult* result, gpointer data) {
 portalSettings::portalSettings(std::shared_ptr<state> st) : s(std::move(st)) {}
 
 std::unique_ptr<portalSettings> portalSettings::Start(
-    userSettings base, std::function<void(const userSettings&)> onChange) {
+    userSettings base, std::function<void(const userSettings&)> onChange,
+    std::function<void(const portalAppearance&)> onAppearance) {
   auto s = std::make_shared<state>();
   s->base = base;
   s->sent = std::move(base);
   s->onChange = std::move(onChange);
+  s->onAppearance = std::move(onAppearance);
   s->cancellable = g_cancellable_new();
   // Without a session bus there is no portal; asking GIO would start a bus of its own.
   if (internal::SessionBusAvailable()) {

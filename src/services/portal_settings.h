@@ -34,9 +34,11 @@ struct portalAppearance {
   std::optional<uint32_t> colorScheme;     // 0 no preference, 1 prefers dark, 2 prefers light
   std::optional<double> textScalingFactor; // finite and above 0
   std::optional<std::string> clockFormat;  // "12h" or "24h"
+  std::optional<uint32_t> contrast;        // 0 normal, 1 high
+  std::optional<uint32_t> reducedMotion;   // 0 no preference, 1 reduced
 };
 
-// Takes one portal setting into `appearance`; true when it is one of the three read here
+// Takes one portal setting into `appearance`; true when it is one of those read here
 // and its value has a usable type (a variant wrapped in further variants, as the portal's
 // Read gives it, is unwrapped first). Values of another type leave the member as it was.
 bool readPortalSetting(portalAppearance& appearance, std::string_view nameSpace,
@@ -50,9 +52,11 @@ userSettings mergeSettings(const userSettings& base, const portalAppearance& app
 class portalSettings {
  public:
   // Starts connecting to the session bus on GLib's default main context. `base` is what has
-  // already been sent; `onChange` is called with each different set afterwards.
-  static std::unique_ptr<portalSettings> Start(userSettings base,
-                                               std::function<void(const userSettings&)> onChange);
+  // already been sent; `onChange` is called with each different set afterwards, and
+  // `onAppearance` (when given) with everything the portal has said, each time it says more.
+  static std::unique_ptr<portalSettings> Start(
+      userSettings base, std::function<void(const userSettings&)> onChange,
+      std::function<void(const portalAppearance&)> onAppearance = {});
   // Stops following: pending calls are cancelled and the signal subscription is dropped.
   ~portalSettings();
   portalSettings(const portalSettings&) = delete;

@@ -78,8 +78,11 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
   glapi::BindTexture(glFunctions, record->texture);
   glapi::TexImage(glFunctions, static_cast<int32_t>(w), static_cast<int32_t>(h),
                   glapi::Ptr(buffer->Pix));
-  return embedder::FlutterOpenGLTexture{
-      .Target = glapi::kTexture2D, .Name = record->texture, .Format = glapi::kRGBA8};
+  return embedder::FlutterOpenGLTexture{.Target = glapi::kTexture2D,
+                                        .Name = record->texture,
+                                        .Format = glapi::kRGBA8,
+                                        .Width = static_cast<size_t>(w),
+                                        .Height = static_cast<size_t>(h)};
 }
 
 void TextureRegistry::onMainThread(const std::function<void()>& job) {

@@ -28,6 +28,7 @@
 #include "src/startup/native_plugins.h"
 #include "src/loop/messenger.h"
 #include "src/startup/post_start.h"
+#include "src/services/accessibility_features.h"
 #include "src/services/portal_settings.h"
 #include "src/services/settings.h"
 #include "src/services/texture_registry.h"
@@ -256,7 +257,11 @@ internal::Expected<void> Application::Run() {
   }
   // Runs after the engine's shutdown: the answers of the dialogs it closes go nowhere.
   dialogsEndGuard dialogs;
-  engineShutdownGuard shutdown(*engine);
+  engineShutdownGuard shutdown(*engine, *hostMessenger);
+  a11yFeatures = std::make_unique<accessibilityFeatures>(*engine);
+  screenReader.enabledChanged = [features = a11yFeatures.get()](bool on) {
+    features->ScreenReaderRunning(on);
+  };
   // Before the first message to the application, so that an application that waits for
   // the host to be up already finds semantics on when a reader runs.
   screenReader.Start();
@@ -278,6 +283,8 @@ internal::Expected<void> Application::Run() {
        &textureRegistry->engineTasker()},
       wakeups.get(), glib->get());
   while (!glfwWindowShouldClose(window)) turn.Run();
+  // Before the engine shuts down, which the application then hears of no more.
+  defaultLifecyclePlugin.windowClosed();
   // Nothing drains the platform handler's queue nor answers its questions any more: release
   // its waiting handlers.
   defaultPlatformPlugin.mainLoopEnded();
@@ -304,7 +311,10 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
   };
   const userSettings settings = currentSettings(locale);
   publish(settings);
-  desktopSettings = portalSettings::Start(settings, publish);
+  desktopSettings = portalSettings::Start(
+      settings, publish, [features = a11yFeatures.get()](const portalAppearance& appearance) {
+        features->PortalChanged(appearance);
+      });
   if (auto r = initPlugins(config.plugins, hostMessenger, window, registry); !r) return r;
 
   addInitialRouteHook(defaultPlatformPlugin, hostMessenger);

@@ -28,6 +28,7 @@ struct GLFWwindow;
 namespace ferrowind {
 
 class portalSettings;
+class accessibilityFeatures;
 
 class Application {
  public:
@@ -54,6 +55,8 @@ class Application {
 
   // Follows the desktop's appearance settings from start-up on; main thread.
   std::unique_ptr<portalSettings> desktopSettings;
+  // Made once the engine runs; told of the screen reader and of the portal's settings.
+  std::unique_ptr<accessibilityFeatures> a11yFeatures;
 };
 
 // The default configuration with `options` applied, then the built-in plugins.

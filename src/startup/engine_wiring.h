@@ -47,16 +47,22 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
 
 // Shuts the started engine down when the run ends, whichever way it ends: before the
 // engine-pointer box is released and the windows are destroyed, so that no engine thread is
-// left using a destroyed window or context.
+// left using a destroyed window or context. First the messenger answers every message of the
+// application still without an answer: the engine frees a message's handle only then.
 class engineShutdownGuard {
  public:
-  explicit engineShutdownGuard(embedder::FlutterEngine& engine) : engine(engine) {}
-  ~engineShutdownGuard() { engine.Shutdown(); }
+  engineShutdownGuard(embedder::FlutterEngine& engine, messenger& hostMessenger)
+      : engine(engine), hostMessenger(hostMessenger) {}
+  ~engineShutdownGuard() {
+    hostMessenger.answerUnanswered();
+    engine.Shutdown();
+  }
   engineShutdownGuard(const engineShutdownGuard&) = delete;
   engineShutdownGuard& operator=(const engineShutdownGuard&) = delete;
 
  private:
   embedder::FlutterEngine& engine;
+  messenger& hostMessenger;
 };
 
 }  // namespace ferrowind

@@ -10,6 +10,13 @@
 #include "internal/tasker/tasker.h"
 #include "plugin/channel_value.h"
 #include "plugin/json_text.h"
+#include "src/window/displays.h"
+
+#if defined(__linux__)
+// GLFW's X11 native access, declared here rather than through glfw3native.h, which would
+// pull in the headers of every X extension GLFW uses: the monitor's RandR output (an XID).
+extern "C" unsigned long glfwGetX11Monitor(GLFWmonitor* monitor);
+#endif
 
 namespace ferrowind {
 
@@ -23,6 +30,23 @@ std::unique_ptr<windowManager> theWindowManager;
 std::function<void(std::function<void()>)> debounceRefresh;
 internal::Tasker* refreshTasker = nullptr;
 
+// A monitor's id that stays the same while it is plugged in: its RandR output where there is
+// one, else its place in GLFW's list.
+FlutterEngineDisplayId monitorId(GLFWmonitor* monitor, int index) {
+#if defined(__linux__)
+  if (unsigned long output = glfwGetX11Monitor(monitor); output != 0) return output;
+#else
+  (void)monitor;
+#endif
+  return static_cast<FlutterEngineDisplayId>(index) + 1;
+}
+
+void refreshMainWindow(GLFWwindow* window) {
+  if (windowManager* manager = mainWindowManager()) manager->glfwRefreshCallback(window);
+}
+
+}  // namespace
+
 MonitorLayout readMonitorLayout() {
   MonitorLayout layout;
   int count = 0;
@@ -32,20 +56,15 @@ MonitorLayout readMonitorLayout() {
     MonitorDescription d;
     glfwGetMonitorPos(monitors[i], &d.X, &d.Y);
     if (const GLFWvidmode* mode = glfwGetVideoMode(monitors[i])) {
-      d.Mode = MonitorDescription::VideoMode{mode->width, mode->height};
+      d.Mode = MonitorDescription::VideoMode{mode->width, mode->height, mode->refreshRate};
     }
     glfwGetMonitorPhysicalSize(monitors[i], &d.WidthMm, nullptr);
+    d.Id = monitorId(monitors[i], i);
     if (monitors[i] == primary) layout.Primary = layout.Monitors.size();
     layout.Monitors.push_back(d);
   }
   return layout;
 }
-
-void refreshMainWindow(GLFWwindow* window) {
-  if (windowManager* manager = mainWindowManager()) manager->glfwRefreshCallback(window);
-}
-
-}  // namespace
 
 std::optional<size_t> chooseMonitor(const MonitorLayout& layout, int x, int y) {
   for (size_t i = 0; i < layout.Monitors.size(); ++i) {
@@ -116,15 +135,15 @@ WindowMetricsOutcome windowManager::computeWindowMetrics(const WindowGeometry& w
   pixelsPerScreenCoordinate =
       static_cast<double>(window.WidthPx) / static_cast<double>(window.Width);
 
+  // The window's centre, all in screen coordinates like the monitor positions and video
+  // modes it is compared with. (Half the framebuffer size would put the point a whole
+  // half-window further right and down on displays with more than one pixel per screen
+  // coordinate, and could pick the neighbouring monitor.)
+  const int centreX = window.X + window.Width / 2;
+  const int centreY = window.Y + window.Height / 2;
+  const std::optional<size_t> chosen = chooseMonitor(monitors, centreX, centreY);
   double pixelRatio = forcedPixelRatio;
   if (forcedPixelRatio == 0) {
-    // The window's centre, all in screen coordinates like the monitor positions and video
-    // modes it is compared with. (Half the framebuffer size would put the point a whole
-    // half-window further right and down on displays with more than one pixel per screen
-    // coordinate, and could pick the neighbouring monitor.)
-    const int centreX = window.X + window.Width / 2;
-    const int centreY = window.Y + window.Height / 2;
-    const std::optional<size_t> chosen = chooseMonitor(monitors, centreX, centreY);
     const PixelRatioOutcome ratio = computePixelRatio(
         chosen ? &monitors.Monitors[*chosen] : nullptr, pixelsPerScreenCoordinate, window);
     if (ratio.Limited && !oncePrintPixelRatioLimit) {
@@ -135,7 +154,10 @@ WindowMetricsOutcome windowManager::computeWindowMetrics(const WindowGeometry& w
   }
   this->pixelRatio = pixelRatio;
   out.Metrics = embedder::WindowMetricsEvent{
-      .Width = window.WidthPx, .Height = window.HeightPx, .PixelRatio = pixelRatio};
+      .Width = window.WidthPx,
+      .Height = window.HeightPx,
+      .PixelRatio = pixelRatio,
+      .DisplayId = chosen ? monitors.Monitors[*chosen].Id : NoMonitorDisplayId};
   return out;
 }
 
@@ -143,18 +165,23 @@ void windowManager::glfwRefreshCallback(GLFWwindow* window) {
   WindowGeometry geometry;
   glfwGetFramebufferSize(window, &geometry.WidthPx, &geometry.HeightPx);
   glfwGetWindowSize(window, &geometry.Width, &geometry.Height);
-  MonitorLayout monitors;
-  if (geometry.Width > 0 && forcedPixelRatio == 0) {
-    glfwGetWindowPos(window, &geometry.X, &geometry.Y);
-    monitors = readMonitorLayout();
-  }
+  // Read also with a forced ratio: the metrics name the window's display either way.
+  glfwGetWindowPos(window, &geometry.X, &geometry.Y);
+  const MonitorLayout monitors = monitorSource ? monitorSource() : readMonitorLayout();
   const WindowMetricsOutcome out = computeWindowMetrics(geometry, monitors);
   for (const std::string& line : out.Lines) internal::logText(line);
   if (!out.Metrics) return;
   if (embedder::FlutterEngine* engine = engineOfWindow(window)) {
+    // Before the metrics, which must name an announced display.
+    displays->Announce(*engine, describeDisplays(monitors, pixelsPerScreenCoordinate,
+                                                 forcedPixelRatio));
     engine->SendWindowMetricsEvent(*out.Metrics);  // result deliberately not examined
   }
 }
+
+windowManager::windowManager(double forcePixelRatio)
+    : forcedPixelRatio(forcePixelRatio), displays(std::make_unique<displayAnnouncer>()) {}
+windowManager::~windowManager() = default;
 
 std::unique_ptr<windowManager> newWindowManager(double forcePixelRatio) {
   return std::make_unique<windowManager>(forcePixelRatio);
@@ -182,6 +209,11 @@ void startWindowManager(GLFWwindow* window, double forcePixelRatio,
   glfwGetWindowPos(window, &theWindowManager->windowX, &theWindowManager->windowY);
   theWindowManager->glfwRefreshCallback(window);
   glfwSetWindowRefreshCallback(window, refreshMainWindow);
+  // A monitor plugged in or out: announced again (to engines that take it) and the metrics
+  // follow, naming the window's display.
+  static GLFWwindow* mainWindow = nullptr;
+  mainWindow = window;
+  glfwSetMonitorCallback([](GLFWmonitor*, int) { refreshMainWindow(mainWindow); });
 
   // Without a queue to the main loop there is no safe way to refresh after a move.
   if (glfwDebouceTasker != nullptr) {

@@ -17,6 +17,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,10 +38,12 @@ class Tasker;
 struct MonitorDescription {
   struct VideoMode {
     int Width = 0, Height = 0;
+    int RefreshRate = 0;            // Hz; 0 when the server reports none
   };
   int X = 0, Y = 0;                 // glfwGetMonitorPos
   std::optional<VideoMode> Mode;    // glfwGetVideoMode; none when GLFW has no current mode
   int WidthMm = 0;                  // glfwGetMonitorPhysicalSize, width only
+  FlutterEngineDisplayId Id = 0;    // stable across reads: the RandR output on X11
 };
 
 // The monitors in GLFW's order and which of them is the primary one (none when there is no
@@ -98,8 +101,9 @@ std::string pixelRatioLimitLine(const PixelRatioLimitMetrics& metrics);
 inline constexpr const char* ZeroWidthWindowLine =
     "ferrowind: Cannot calculate pixelsPerScreenCoordinate for zero-width window.\n";
 
-// What one refresh produced: the metrics to send (none for a zero-width window) and the log
-// lines to print, in order.
+// What one refresh produced: the metrics to send (none for a zero-width window; they name
+// the display of the monitor the window's centre is on) and the log lines to print, in
+// order.
 struct WindowMetricsOutcome {
   std::optional<embedder::WindowMetricsEvent> Metrics;
   std::vector<std::string> Lines;
@@ -107,7 +111,8 @@ struct WindowMetricsOutcome {
 
 class windowManager {
  public:
-  explicit windowManager(double forcePixelRatio) : forcedPixelRatio(forcePixelRatio) {}
+  explicit windowManager(double forcePixelRatio);
+  ~windowManager();
   windowManager(const windowManager&) = delete;
   windowManager& operator=(const windowManager&) = delete;
 
@@ -146,8 +151,16 @@ class windowManager {
                                             const MonitorLayout& monitors);
 
   // Recomputes the metrics of `window` from GLFW and sends them to the engine record reached
-  // through the window's user pointer; the engine's result is not examined. Main thread.
+  // through the window's user pointer, after announcing the monitors (again only when they
+  // changed, see displays.h); the engine's result is not examined. Main thread.
   void glfwRefreshCallback(GLFWwindow* window);
+
+  // Where the monitors come from: GLFW by default; tests put their own list in, since a
+  // virtual display cannot plug monitors in.
+  std::function<MonitorLayout()> monitorSource;
+
+ private:
+  std::unique_ptr<class displayAnnouncer> displays;
 };
 
 // A new window manager: the given forced ratio (0: computed), factor 1.0, pointer hovering,
@@ -162,6 +175,9 @@ windowManager* mainWindowManager();
 // its manager keeps, or GLFW's answer (a round trip to the server) before the manager runs.
 // Main thread.
 std::pair<int, int> mainWindowPosition(GLFWwindow* window);
+
+// The monitors as GLFW lists them, with their RandR outputs as ids. Main thread.
+MonitorLayout readMonitorLayout();
 
 // The engine record of `window`: its GLFW user pointer holds the address of the
 // engine-pointer box, a `embedder::FlutterEngine*` variable. Null when either is unset.

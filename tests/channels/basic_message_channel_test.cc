@@ -35,8 +35,10 @@ TEST(BasicMessageChannel, WithoutHandlerMessagesAreIgnored) {
   ASSERT_TRUE(driver.WaitForReply(3));
   driver.Stop();
 
-  EXPECT_TRUE(driver.Reply(1).is_null());
-  EXPECT_TRUE(driver.Reply(2).is_null());
+  // Nothing handles them, but the engine frees each handle only with its answer: an empty
+  // one, given when the engine shuts down.
+  EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");
+  EXPECT_EQ(driver.Reply(2).value("hex", "missing"), "");
   EXPECT_EQ(out.Count("ferrowind: "), 0u) << out.Text();
   ExpectNoViolations(driver);
 }
@@ -74,7 +76,8 @@ TEST(BasicMessageChannel, HandlerRepliesAndFailuresGoToTheMessenger) {
   EXPECT_EQ(out.Count(prefix + "failed to decode incoming message: " + codec.DecodeMessage(Bytes{0xff}).error().text() +
                       "\n"),
             1u);
-  for (int seq = 2; seq <= 4; ++seq) EXPECT_TRUE(driver.Reply(seq).is_null()) << seq;
+  // The failed ones are answered once, empty, when the engine shuts down.
+  for (int seq = 2; seq <= 4; ++seq) EXPECT_EQ(driver.Reply(seq).value("hex", "missing"), "") << seq;
   ExpectNoViolations(driver);
 }
 

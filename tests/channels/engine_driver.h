@@ -148,6 +148,7 @@ class EngineDriver {
       std::lock_guard lock(state->mu);
       if (state->stopping) break;
     }
+    messenger_->answerUnanswered();
     engine->Shutdown();
   }
 

@@ -90,13 +90,41 @@ TEST(Messenger, HandlerThatThrowsIsReportedAndTheHostGoesOn) {
 
   EXPECT_EQ(out.Count("ferrowind: handling message on channel throws failed: bad input\n"), 1u);
   EXPECT_NE(err.Text().find("0# "), std::string::npos) << "no stack trace on standard error";
-  EXPECT_TRUE(driver.Reply(1).is_null());
+  // The handler gave no answer: the empty one of the shutdown.
+  EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");
+  ExpectNoViolations(driver);
+}
+
+TEST(Messenger, MessagesStillUnansweredAtShutdownGetOneEmptyAnswer) {
+  EngineDriver driver(
+      "send held hex:01\n"
+      "post held hex:02\n"
+      "send echo hex:03\n");
+  std::mutex mu;
+  std::vector<std::shared_ptr<ResponseSender>> held;  // guarded by mu
+  driver.Messenger().SetChannelHandler(
+      "held", [&](const Bytes&, std::shared_ptr<ResponseSender> sender) -> Expected<void> {
+        std::lock_guard lock(mu);
+        held.push_back(std::move(sender));
+        return {};
+      });
+  driver.Messenger().SetChannelHandler("echo", echo);
+  ASSERT_EQ(driver.Start(), 0);
+  ASSERT_TRUE(driver.WaitForReply(2));
+  driver.Stop();
+  EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");
+  ASSERT_EQ(driver.Events("post_reply").size(), 1u);
+  EXPECT_EQ(driver.Events("post_reply")[0]["hex"], "");
+  // The handlers' replies come too late: dropped, never a second answer.
+  std::lock_guard lock(mu);
+  ASSERT_EQ(held.size(), 2u);
+  for (auto& sender : held) sender->Send(BytesOf("late"));
   ExpectNoViolations(driver);
 }
 
 TEST(Messenger, RepliesFromOtherThreadsReachTheEngineOnceEach) {
   EngineDriver driver(
-      "post echo hex:01\n"      // no reply handle: the reply is dropped
+      "post echo hex:01\n"      // answered like every message, though nobody waits
       "send twice hex:02\n"     // answered twice: only the first reaches the engine
       "send later hex:03\n"
       "send later hex:04\n");

@@ -176,7 +176,7 @@ TEST(MethodChannel, HandlerThatThrowsIsRecoveredAndTheNextCallServed) {
     EXPECT_NE(outText.find(recovered), std::string::npos) << outText;
     EXPECT_EQ(outText.find(recovered), outText.rfind(recovered)) << "more than one recovery line";
     EXPECT_NE(errText.find("0# "), std::string::npos) << "no stack trace on standard error";
-    EXPECT_TRUE(driver.Reply(1).is_null());
+    EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");  // answered at the shutdown
     ASSERT_FALSE(driver.Reply(2).is_null());
     EXPECT_EQ(Envelope(driver, 2), ChannelValue("served"));
     ExpectNoViolations(driver);
@@ -252,7 +252,7 @@ TEST(MethodChannel, AsynchronousCallsRunAtTheSameTime) {
   EXPECT_EQ(Envelope(driver, 2), ChannelValue("met"));
 }
 
-TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndNotAnswered) {
+TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndAnsweredEmptyAtShutdown) {
   StdoutCapture out;
   EngineDriver driver(
       "send test/m hex:ff\n"
@@ -268,7 +268,7 @@ TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndNotAnswered) {
   EXPECT_EQ(out.Count("ferrowind: handling message on channel test/m failed: failed to decode incoming message: " +
                       decoded.error().text() + "\n"),
             1u);
-  EXPECT_TRUE(driver.Reply(1).is_null());
+  EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");
   ExpectNoViolations(driver);
 }
 

@@ -2,7 +2,8 @@
 DBUS_SESSION_BUS_ADDRESS: it owns org.freedesktop.portal.Desktop, answers Read (a variant in
 a variant, as Debian's portal does) and ReadAll for the appearance colour scheme, prints
 "ready" once it owns its name, and for each line "SCHEME" read from standard input changes
-the scheme and emits SettingChanged."""
+the scheme and emits SettingChanged; a line "KEY VALUE" does the same for another appearance
+key (contrast, reduced-motion), which the portal lacks until then."""
 
 import sys
 
@@ -19,24 +20,22 @@ PATH = "/org/freedesktop/portal/desktop"
 INTERFACE = "org.freedesktop.portal.Settings"
 APPEARANCE = "org.freedesktop.appearance"
 
-scheme = int(sys.argv[1]) if len(sys.argv) > 1 else 0
+settings = {"color-scheme": int(sys.argv[1]) if len(sys.argv) > 1 else 0}
 
 
 def on_call(connection, sender, path, interface, method, params, invocation):
-    value = GLib.Variant("u", scheme)
+    values = {key: GLib.Variant("u", value) for key, value in settings.items()}
     if method == "Read":
         namespace, key = params.unpack()
-        if (namespace, key) != (APPEARANCE, "color-scheme"):
+        if namespace != APPEARANCE or key not in values:
             invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "not found")
             return
-        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", value),)))
+        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", values[key]),)))
     else:
-        invocation.return_value(GLib.Variant("(a{sa{sv}})",
-                                             ({APPEARANCE: {"color-scheme": value}},)))
+        invocation.return_value(GLib.Variant("(a{sa{sv}})", ({APPEARANCE: values},)))
 
 
 def main():
-    global scheme
     loop = GLib.MainLoop()
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     node = Gio.DBusNodeInfo.new_for_xml(XML)
@@ -49,15 +48,16 @@ def main():
                                    Gio.BusNameOwnerFlags.NONE, on_name, lambda *_: loop.quit())
 
     def on_line(channel, condition):
-        global scheme
         line = sys.stdin.readline()
         if not line:
             loop.quit()
             return False
-        scheme = int(line)
+        words = line.split()
+        key, value = ("color-scheme", words[0]) if len(words) == 1 else words
+        settings[key] = int(value)
         bus.emit_signal(None, PATH, INTERFACE, "SettingChanged",
-                        GLib.Variant("(ssv)", (APPEARANCE, "color-scheme",
-                                               GLib.Variant("u", scheme))))
+                        GLib.Variant("(ssv)", (APPEARANCE, key,
+                                               GLib.Variant("u", settings[key]))))
         bus.flush_sync(None)
         print("changed", flush=True)
         return True

@@ -218,6 +218,8 @@ class ScreenReaderClient(unittest.TestCase):
                     break
                 time.sleep(0.2)
             self.assertIn("active", frame["states"])
+            # With semantics on, the engine hears of accessible navigation.
+            host.wait_event("accessibility_features", lambda e: e["features"] & 1)
             env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=BUS.address)
             env.pop("AT_SPI_BUS_ADDRESS", None)
             listener = subprocess.Popen(

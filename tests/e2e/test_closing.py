@@ -71,12 +71,14 @@ class Closing(unittest.TestCase):
     def test_the_application_asks_to_exit(self):
         scenario = (READY
                     + 'reply flutter/platform text:[{"response":"cancel"}]\n'
-                    + 'send flutter/platform jsonmethod:System.exitApplication {"type":"cancelable"}\n'
+                    + 'send flutter/platform jsonmethod:System.exitApplication '
+                      '{"type":"cancelable","exitCode":7}\n'
                     + "await\n"
                     + set_title("Cancelled")
                     + 'send flutter/platform jsonmethod:System.exitApplication {"type":"bogus"}\n'
                     + "await\n"
-                    + 'send flutter/platform jsonmethod:System.exitApplication {"type":"required"}\n')
+                    + 'send flutter/platform jsonmethod:System.exitApplication '
+                      '{"type":"required","exitCode":3}\n')
         with Host(scenario=scenario) as host:
             self.assertEqual(json.loads(host.wait_event("reply", lambda r: r["seq"] == 2)["text"]),
                              [{"response": "cancel"}])
@@ -87,8 +89,9 @@ class Closing(unittest.TestCase):
                 json.loads(host.wait_event("reply", lambda r: r["seq"] == 4)["text"])[:2],
                 ["error", 'failed to decode arguments: member "type": '
                           'expected "required" or "cancelable", found "bogus"'])
-            # A required exit is not put to the application.
-            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            # A required exit is not put to the application; its exit code, not the
+            # cancelled request's, is the process's status.
+            self.assertEqual(host.wait(), 3, host.stdout + host.stderr)
             self.assertEqual(len(exit_requests(host)), 1)
             self.assertIn("ferrowind: closing application\n", host.stdout)
 

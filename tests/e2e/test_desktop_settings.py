@@ -25,8 +25,9 @@ class PrivateSessionBus:
              str(scheme)], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         assert self.portal.stdout.readline().strip() == "ready"
 
-    def change(self, scheme):
-        self.portal.stdin.write("%d\n" % scheme)
+    def change(self, scheme, key=None):
+        """The colour scheme, or with `key` another appearance setting, becomes `scheme`."""
+        self.portal.stdin.write(("%s %d\n" % (key, scheme)) if key else "%d\n" % scheme)
         self.portal.stdin.flush()
         assert self.portal.stdout.readline().strip() == "changed"
 
@@ -60,6 +61,36 @@ class DesktopSettings(unittest.TestCase):
                 host.close()
                 self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
                 self.assertEqual(brightness(host), ["light", "dark", "light", "dark"])
+        finally:
+            bus.close()
+
+
+class AccessibilityFeatures(unittest.TestCase):
+    """The portal's contrast and reduced motion reach the engine as its accessibility
+    features, the whole set each time it changes; keys the portal lacks count as off."""
+
+    def test_contrast_and_reduced_motion_follow_the_portal(self):
+        high_contrast, no_animations, reduced_motion = 32, 4, 16
+        bus = PrivateSessionBus(scheme=1)
+        try:
+            env = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "GTK_THEME": None}
+            with Host(scenario="", env=env) as host:
+                def features():
+                    return [e["features"] for e in host.events("accessibility_features")]
+                host.wait_event("message", lambda m: brightness(host) == ["light", "dark"])
+                bus.change(1, "contrast")
+                host.wait_event("accessibility_features", lambda e: features() == [high_contrast])
+                bus.change(1, "reduced-motion")
+                motion = no_animations | reduced_motion
+                host.wait_event("accessibility_features",
+                                lambda e: features()[1:] == [high_contrast | motion])
+                bus.change(0, "contrast")
+                host.wait_event("accessibility_features", lambda e: features()[2:] == [motion])
+                host.close()
+                self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+                # Neither the settings' first answer nor the colour scheme sent any.
+                self.assertEqual(features(), [high_contrast, high_contrast | motion, motion])
+                self.assertEqual(host.events("violation"), [])
         finally:
             bus.close()
 

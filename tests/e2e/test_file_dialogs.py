@@ -303,8 +303,9 @@ class DialogsEndWithTheHost(unittest.TestCase):
             # The host reaped its dialog before it ended: no process, not even a zombie.
             self.assertFalse(os.path.exists("/proc/%d" % started["zenity"]))
             self.assertEqual(commands.calls("zenity", phase="end"), [])
-            # The dialog's answer found the engine gone.
-            self.assertNotIn(1, [r["seq"] for r in host.events("reply")])
+            # The call still open got the host's one empty answer before the engine shut
+            # down; the dialog's own answer came too late and was dropped.
+            self.assertEqual([r["hex"] for r in host.events("reply") if r["seq"] == 1], [""])
             self.assertEqual(host.events("violation"), [])
 
             self.assertTrue(running(started["xdg-open"]))

@@ -25,9 +25,12 @@ class HandlersOutliveRun(unittest.TestCase):
             self.assertIn("e2e: %d of %d handlers finished after the run\n" % (CALLS, CALLS),
                           host.stdout)
             self.assertNotIn("Sanitizer", host.stderr)
-            # No reply reached the engine after its shutdown, and none broke a rule.
+            # Each call got one empty answer before the engine shut down; the handlers' own
+            # replies came after it and none reached the engine or broke a rule.
             self.assertEqual(host.events("violation"), [])
-            self.assertEqual(host.events("reply"), [])
+            self.assertEqual(sorted(r["seq"] for r in host.events("reply")),
+                             list(range(1, CALLS + 1)))
+            self.assertEqual({r["hex"] for r in host.events("reply")}, {""})
 
     def test_text_input_hooks_still_running_after_the_exit_destructors(self):
         shows = 3

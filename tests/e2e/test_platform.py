@@ -114,19 +114,22 @@ class PlatformChannel(unittest.TestCase):
                 "obtaining mime type image/png from clipboard is not yet supported in ferrowind",
                 None])
 
-            # Each title request sets the title, then pushes the initial route.
+            # Each title request sets the title; the first one pushes the initial route.
             self.assertEqual(replies.envelope(6), [None])
             wid = host.window(self.FIRST)
             push = {"method": "pushRoute", "args": "/settings"}
             self.assertEqual(self.host_messages(host, "flutter/navigation"), [push])
-            self.assertEqual(self.host_messages(host, "flutter/lifecycle"), [])
+            # The shown window is resumed from the start.
+            self.assertEqual(self.host_messages(host, "flutter/lifecycle")[0],
+                             "AppLifecycleState.resumed")
             self.wait_for_scenario_wait(host, 1)
             minimise(wid)
             host.wait_event("message", lambda r: r["channel"] == "flutter/lifecycle")
 
             self.assertEqual(replies.envelope(7), [None])
             self.assertIn('_NET_WM_NAME(UTF8_STRING) = "%s"' % self.SECOND, window_title(wid))
-            self.assertEqual(self.host_messages(host, "flutter/navigation"), [push, push])
+            # Once: a later title does not push the route again.
+            self.assertEqual(self.host_messages(host, "flutter/navigation"), [push])
             self.wait_for_scenario_wait(host, 2)
             restore(wid)
 
@@ -145,14 +148,36 @@ class PlatformChannel(unittest.TestCase):
                              "on channel 'flutter/navigation'\n")
 
             self.assertEqual(host.window(self.SECOND), wid)
-            self.assertEqual(self.host_messages(host, "flutter/lifecycle"),
-                             ["AppLifecycleState.paused", "AppLifecycleState.resumed"])
-            self.assertEqual(self.host_messages(host, "flutter/navigation"), [push, push])
+            states = self.host_messages(host, "flutter/lifecycle")
+            self.assertIn("AppLifecycleState.paused", states)
+            self.assertEqual(states[-1], "AppLifecycleState.resumed")
+            self.assertEqual(self.host_messages(host, "flutter/navigation"), [push])
             self.assertEqual(host.events("violation"), [])
             host.close(self.SECOND)
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
-            # Closing sends no lifecycle state of its own.
-            self.assertEqual(len(self.host_messages(host, "flutter/lifecycle")), 2)
+            # Closing detaches the application, once.
+            self.assertEqual(self.host_messages(host, "flutter/lifecycle")[len(states):],
+                             ["AppLifecycleState.detached"])
+
+
+class PostedMessages(unittest.TestCase):
+    """A message the application does not wait for still carries a handle, and the host
+    answers it once: with the handler's answer, or empty where no handler is."""
+
+    def test_each_post_gets_its_one_answer(self):
+        scenario = "\n".join([
+            "post flutter/platform jsonmethod:SystemSound.play \"SystemSoundType.click\"",
+            "post e2e/nobody hex:01",
+        ]) + "\n"
+        with Host(scenario=scenario) as host:
+            host.wait_event("post_reply", lambda r: len(host.events("post_reply")) == 2)
+            answers = {r["post"]: r for r in host.events("post_reply")}
+            self.assertEqual(json.loads(answers[1]["text"]), [None])
+            self.assertEqual(answers[2]["hex"], "")
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            self.assertEqual(len(host.events("post_reply")), 2)
+            self.assertEqual(host.events("violation"), [])
 
 
 class ClipboardEdges(unittest.TestCase):

@@ -78,6 +78,32 @@ class PixelRatio(unittest.TestCase):
                 self.assertEqual(r["pixel_ratio"], 1.0)
 
 
+class Displays(unittest.TestCase):
+    """The monitors reach the engine before the first metrics, which name the window's."""
+
+    def test_monitor_announced_before_the_metrics_that_name_it(self):
+        with Host(scenario="") as host:
+            host.wait_event("window_metrics")
+            events = [e for e in host.events() if e["event"] in ("displays", "window_metrics")]
+            self.assertEqual(events[0]["event"], "displays")
+            announced = events[0]
+            self.assertEqual(announced["update_type"], 0)
+            self.assertEqual(len(announced["displays"]), 1)
+            display = announced["displays"][0]
+            # Xvfb's one RandR output: a real id, its own mode's size and rate.
+            self.assertNotEqual(display["id"], 0)
+            self.assertEqual((display["width"], display["height"]), (1920, 1080))
+            self.assertGreater(display["refresh_rate"], 0)
+            self.assertEqual(display["device_pixel_ratio"], 1.0)
+            metrics = events[1]
+            self.assertEqual(metrics["display_id"], display["id"])
+            # One monitor that never changes: announced once.
+            self.assertEqual(len(host.events("displays")), 1)
+            self.assertEqual(host.events("violation"), [])
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+
 class MoveRefresh(unittest.TestCase):
 
     def test_burst_of_moves_gives_one_refresh_after_the_last(self):

@@ -116,7 +116,7 @@ TEST_F(EngineTest, CommandLineDropsOnlyLeadingEmptyArguments) {
     EXPECT_EQ(runs[0]["assets_path"], bundle.assets());
     EXPECT_EQ(runs[0]["icu_data_path"], bundle.icu());
     EXPECT_EQ(runs[0]["struct_sizes"],
-              json({{"project_args", 216}, {"open_gl", 80}, {"task_runner", 40}, {"custom_task_runners", 24}}));
+              json({{"project_args", 312}, {"open_gl", 104}, {"task_runner", 48}, {"custom_task_runners", 40}}));
     EXPECT_EQ(runs[0]["same_task_runner"], true);
   }
 }
@@ -144,7 +144,10 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   const uint64_t before = FlutterEngineGetCurrentTime();
   ASSERT_EQ(engine->SendPointerEvent({2, 1.5, 2.5, 1, 0.5, -3.0, 5}), 0);
   const uint64_t after = FlutterEngineGetCurrentTime();
-  ASSERT_EQ(engine->SendWindowMetricsEvent({800, 600, 2.0}), 0);
+  ASSERT_TRUE(engine->SupportsDisplays());
+  ASSERT_EQ(engine->NotifyDisplayUpdate({{7, 59.95, 2560, 1440, 2.0}, {9, 60, 1920, 1080, 1.0}}), 0);
+  EXPECT_EQ(engine->NotifyDisplayUpdate({}), kInvalidArguments);  // never zero displays
+  ASSERT_EQ(engine->SendWindowMetricsEvent({800, 600, 2.0, 9}), 0);
   ASSERT_EQ(engine->UpdateSystemLocale("en", "", "Latn"), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/empty", {}, 0}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/bytes", {0x0a, 0xff}, 0}), 0);
@@ -160,14 +163,21 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   EXPECT_EQ(pointer[0]["buttons"], 5);
   EXPECT_EQ(pointer[0]["device"], 0);
   EXPECT_EQ(pointer[0]["device_kind"], 1);
-  EXPECT_EQ(pointer[0]["struct_size"], 80);
+  EXPECT_EQ(pointer[0]["struct_size"], 120);
   const uint64_t ts = pointer[0]["timestamp"];
-  EXPECT_GE(ts, before);  // the engine clock read during the call
-  EXPECT_LE(ts, after);
+  EXPECT_GE(ts, before / 1000);  // the engine clock read during the call, in microseconds
+  EXPECT_LE(ts, after / 1000);
 
+  auto displays = bundle.events("displays");
+  ASSERT_EQ(displays.size(), 1u);
+  EXPECT_EQ(displays[0]["update_type"], 0);  // startup, the only kind the engine takes
+  EXPECT_EQ(displays[0]["displays"], json::parse(R"([
+      {"id":7,"refresh_rate":59.95,"width":2560,"height":1440,"device_pixel_ratio":2.0},
+      {"id":9,"refresh_rate":60.0,"width":1920,"height":1080,"device_pixel_ratio":1.0}])"));
   EXPECT_EQ(bundle.events("window_metrics").at(0),
             json({{"event", "window_metrics"}, {"t_ns", bundle.events("window_metrics").at(0)["t_ns"]},
-                  {"width", 800}, {"height", 600}, {"pixel_ratio", 2.0}, {"struct_size", 32}}));
+                  {"width", 800}, {"height", 600}, {"pixel_ratio", 2.0}, {"struct_size", 96},
+                  {"display_id", 9}}));
   EXPECT_EQ(bundle.events("locales").at(0)["locales"],
             json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null}])"));
 
@@ -251,7 +261,9 @@ TEST_F(EngineTest, MessagesFromTheApplicationReachPlatfromMessage) {
   }));
   EXPECT_EQ(incoming[0]->Channel, "test/in");
   EXPECT_EQ(incoming[0]->Message, (internal::Bytes{1, 2}));
-  EXPECT_FALSE(incoming[0]->ExpectsResponse());
+  // Every message of the engine carries a handle, also one nobody waits for.
+  ASSERT_TRUE(incoming[0]->ExpectsResponse());
+  ASSERT_EQ(engine->SendPlatformMessageResponse(incoming[0]->ResponseHandle, {}), 0);
   EXPECT_EQ(incoming[1]->Channel, "test/ask");
   EXPECT_EQ(incoming[1]->Message, (internal::Bytes{'h', 'i'}));
   ASSERT_TRUE(incoming[1]->ExpectsResponse());

@@ -10,7 +10,7 @@
 namespace ferrowind::embedder {
 namespace {
 
-TEST(ProxyTest, ExternalTextureFrameFillsOnlyTheTextureFields) {
+TEST(ProxyTest, ExternalTextureFrameFillsTheWholeRecordOrNothing) {
   FlutterEngine engine;
   FlutterEngine* box = &engine;
   std::optional<FlutterOpenGLTexture> frame;
@@ -22,18 +22,22 @@ TEST(ProxyTest, ExternalTextureFrameFillsOnlyTheTextureFields) {
   };
   int userData = 0;
   auto destroy = [](void*) {};
-  const ::FlutterOpenGLTexture sentinel{11, 22, 33, &userData, destroy};
+  const ::FlutterOpenGLTexture sentinel{11, 22, 33, &userData, destroy, 44, 55};
 
   ::FlutterOpenGLTexture out = sentinel;
   EXPECT_FALSE(proxy_gl_external_texture_frame_callback(&box, 7, 640, 480, &out));
-  EXPECT_EQ((std::tuple{out.target, out.name, out.format}), (std::tuple{11u, 22u, 33u}));
+  EXPECT_EQ((std::tuple{out.target, out.name, out.format, out.width, out.height}),
+            (std::tuple{11u, 22u, 33u, size_t{44}, size_t{55}}));
   EXPECT_EQ((std::tuple{gotId, gotWidth, gotHeight}), (std::tuple{int64_t{7}, size_t{640}, size_t{480}}));
 
-  frame = FlutterOpenGLTexture{0x0DE1, 5, 0x8058};
+  // The record has no struct_size: every byte is the host's, and the frame's own size goes
+  // in it rather than the size asked for.
+  frame = FlutterOpenGLTexture{0x0DE1, 5, 0x8058, 320, 200};
   EXPECT_TRUE(proxy_gl_external_texture_frame_callback(&box, 7, 640, 480, &out));
-  EXPECT_EQ((std::tuple{out.target, out.name, out.format}), (std::tuple{0x0DE1u, 5u, 0x8058u}));
-  EXPECT_EQ(out.user_data, &userData);
-  EXPECT_EQ(out.destruction_callback, sentinel.destruction_callback);
+  EXPECT_EQ((std::tuple{out.target, out.name, out.format, out.width, out.height}),
+            (std::tuple{0x0DE1u, 5u, 0x8058u, size_t{320}, size_t{200}}));
+  EXPECT_EQ(out.user_data, nullptr);
+  EXPECT_EQ(out.destruction_callback, nullptr);
 }
 
 TEST(ProxyTest, SemanticsRecordsAreCopiedAsFarAsTheEngineFilledThem) {

@@ -2,6 +2,7 @@
 // rule's name, the call is refused or survives, and the host goes on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "tests/standin/test_host.h"
@@ -16,6 +17,16 @@ FlutterPointerEvent PointerAt(uint64_t timestamp) {
   e.timestamp = timestamp;
   e.device_kind = kFlutterPointerDeviceKindMouse;
   return e;
+}
+
+// Window metrics of a 1-pixel view on `display`.
+FlutterWindowMetricsEvent MetricsOn(FlutterEngineDisplayId display) {
+  FlutterWindowMetricsEvent m{};
+  m.struct_size = sizeof(m);
+  m.width = m.height = 1;
+  m.pixel_ratio = 1;
+  m.display_id = display;
+  return m;
 }
 
 // The handle of the application's first message, once the host has received it.
@@ -84,15 +95,31 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
          EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kSuccess);
          EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kInvalidArguments);
        }},
-      {"response-wrong-thread", "send a hex:01\n",
+      {"off-platform-thread", "send a hex:01\n",
        [](TestHost& host) {
          auto handle = FirstSendHandle(host);
-         std::thread other([&] {
-           FlutterEngineSendPlatformMessageResponse(host.engine(), handle, nullptr, 0);
-         });
+         std::thread other([&] { host.Answer(handle); });
          other.join();
          // Still taken as the reply: nothing is lost.
          EXPECT_EQ(host.EventsNamed("reply").size(), 1u);
+       }},
+      {"off-platform-thread", "sleep 0\n",
+       [](TestHost& host) {
+         // Metrics, like every call but posting tasks and asking the time, belong to the
+         // platform thread.
+         auto m = MetricsOn(TestHost::kDisplayId);
+         std::thread other([&] { FlutterEngineSendWindowMetricsEvent(host.engine(), &m); });
+         other.join();
+       }},
+      {"display-unknown", "sleep 0\n",
+       [](TestHost& host) {
+         auto m = MetricsOn(TestHost::kDisplayId + 5);
+         EXPECT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &m), kSuccess);
+       }},
+      {"message-unanswered", "post a hex:01\n",
+       [](TestHost& host) {
+         FirstSendHandle(host);
+         EXPECT_EQ(host.Shutdown(/*answer_first=*/false), kSuccess);
        }},
       {"response-unknown-handle", "sleep 0\n",
        [](TestHost& host) {
@@ -100,7 +127,7 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
          EXPECT_EQ(FlutterEngineSendPlatformMessageResponse(host.engine(), forged, nullptr, 0),
                    kInvalidArguments);
        }},
-      {"response-twice", "send a hex:01\n",
+      {"message-answered-twice", "send a hex:01\n",
        [&](TestHost& host) {
          auto handle = FirstSendHandle(host);
          EXPECT_EQ(FlutterEngineSendPlatformMessageResponse(host.engine(), handle, &byte, 1),
@@ -134,15 +161,15 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
          FlutterPlatformMessage m{sizeof(FlutterPlatformMessage), "c", nullptr, 0, forged};
          EXPECT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m), kInvalidArguments);
        }},
-      {"pointer-timestamp-future", "sleep 0\n",
+      {"pointer-time", "sleep 0\n",
        [](TestHost& host) {
-         auto e = PointerAt(FlutterEngineGetCurrentTime() + 10'000'000'000ull);
+         // Nanoseconds of the engine clock instead of microseconds lie far in the future.
+         auto e = PointerAt(FlutterEngineGetCurrentTime());
          FlutterEngineSendPointerEvent(host.engine(), &e, 1);
        }},
-      {"pointer-timestamp-stale", "sleep 0\n",
+      {"pointer-time", "sleep 0\n",
        [](TestHost& host) {
-         // Microseconds instead of the engine clock's nanoseconds lie far in the past.
-         auto e = PointerAt(FlutterEngineGetCurrentTime() / 1000);
+         auto e = PointerAt(FlutterEngineGetCurrentTime() / 1000 - 2'000'000);
          FlutterEngineSendPointerEvent(host.engine(), &e, 1);
        }},
       {"message-null-channel", "sleep 0\n",
@@ -225,12 +252,65 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
   }
 }
 
+// What the callbacks the engine reads unchecked saw; the priority setter has no user data.
+std::atomic<int> prioritiesSet{0};
+std::atomic<int> damageAsked{0};
+void SetPriority(FlutterThreadPriority) { ++prioritiesSet; }
+void PopulateDamage(void*, const intptr_t, FlutterDamage* damage) {
+  ++damageAsked;
+  damage->num_rects = 0;
+  damage->damage = nullptr;
+}
+
+TEST(EngineRulesTest, HostRecordsAreReadAsTheEngineReadsThem) {
+  using Edit = std::function<void(FlutterRendererConfig&, FlutterProjectArgs&)>;
+  struct Case {
+    const char* name;
+    Edit edit;
+    bool record_short;
+    bool texture;  // whether the texture callback (checked, at 72) is still seen
+  };
+  const Case cases[] = {
+      {"full records", [](auto&, auto&) {}, false, true},
+      // The OpenGL config of 2020 engines: the three callbacks after it are read anyway.
+      {"open_gl of 80 bytes", [](auto& c, auto&) { c.open_gl.struct_size = 80; }, true, true},
+      {"open_gl of 72 bytes", [](auto& c, auto&) { c.open_gl.struct_size = 72; }, true, false},
+      {"custom task runners of 24 bytes",
+       [](auto&, auto& a) {
+         const_cast<FlutterCustomTaskRunners*>(a.custom_task_runners)->struct_size = 24;
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prioritiesSet = 0;
+    damageAsked = 0;
+    TestHost host("texture 3 8 8\n");
+    host.texture_result = true;
+    ASSERT_EQ(host.Run([&](FlutterRendererConfig& config, FlutterProjectArgs& args) {
+      config.open_gl.populate_existing_damage = PopulateDamage;
+      const_cast<FlutterCustomTaskRunners*>(args.custom_task_runners)->thread_priority_setter =
+          SetPriority;
+      c.edit(config, args);
+    }),
+              kSuccess);
+    ASSERT_TRUE(host.Pump([&] {
+      return !host.EventsNamed("frame").empty() && !host.EventsNamed("resource_context").empty();
+    }));
+    EXPECT_EQ(host.HasViolation("record-short"), c.record_short);
+    // Called whatever struct_size says: once per frame, once on each engine thread.
+    EXPECT_EQ(damageAsked.load(), 1);
+    EXPECT_EQ(prioritiesSet.load(), 2);
+    EXPECT_EQ(host.EventsNamed("texture").at(0)["result"], c.texture);
+  }
+}
+
 TEST(EngineRulesTest, AWellBehavedHostBreaksNoRule) {
   TestHost host("send a text:x\nawait\nframe\ntexture 1 2 2\n");
   host.auto_reply = B("y");
   ASSERT_EQ(host.Run(), kSuccess);
   ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("texture").empty(); }));
-  auto e = PointerAt(FlutterEngineGetCurrentTime());
+  auto e = PointerAt(FlutterEngineGetCurrentTime() / 1000);
   ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &e, 1), kSuccess);
   // Each press a down, a repeat and an up with one logical key; the empty event anywhere.
   for (FlutterKeyEventType type :

@@ -124,8 +124,8 @@ TEST(EngineRunTest, RunRecordDescribesWhatTheHostPassed) {
   EXPECT_EQ(run["argv"], json::array({"ferrowind", "--disable-dart-asserts"}));
   EXPECT_EQ(run["assets_path"], host.dir() + "/flutter_assets");
   EXPECT_EQ(run["icu_data_path"], host.dir() + "/icudtl.dat");
-  EXPECT_EQ(run["struct_sizes"], json::parse(R"({"project_args":216,"open_gl":80,)"
-                                             R"("task_runner":40,"custom_task_runners":24})"));
+  EXPECT_EQ(run["struct_sizes"], json::parse(R"({"project_args":312,"open_gl":104,)"
+                                             R"("task_runner":48,"custom_task_runners":40})"));
   EXPECT_EQ(run["same_task_runner"], true);
   EXPECT_EQ(run["result"], 0);
   EXPECT_EQ(host.EventsNamed("resource_context").at(0)["result"], true);
@@ -150,7 +150,13 @@ TEST(EngineRunTest, SendAwaitReplyRoundTrip) {
   EXPECT_NE(got[0].handle, nullptr);
   EXPECT_EQ(got[1].channel, "app/note");
   EXPECT_TRUE(got[1].bytes.empty());
-  EXPECT_EQ(got[1].handle, nullptr);
+  // A post waits for nothing but still carries a handle; its answer is recorded apart.
+  EXPECT_NE(got[1].handle, nullptr);
+  auto posts = host.EventsNamed("post_reply");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0]["post"], 1);
+  EXPECT_EQ(posts[0]["channel"], "app/note");
+  EXPECT_EQ(posts[0]["text"], "ok");
   EXPECT_EQ(got[2].bytes, (std::vector<uint8_t>{3, 5, 0, 0, 0}));
 
   auto replies = host.EventsNamed("reply");
@@ -215,7 +221,7 @@ TEST(EngineRunTest, HostMessagesAreRecordedAndAnswered) {
   EXPECT_EQ(messages[1]["response_handle"], false);
 }
 
-TEST(EngineRunTest, EmptyReplyByDefaultAndNoneAfterRelease) {
+TEST(EngineRunTest, EmptyReplyByDefaultAndDeliveredAfterRelease) {
   TestHost host("sleep 0\n");
   ASSERT_EQ(host.Run(), kSuccess);
   struct Reply {
@@ -236,12 +242,11 @@ TEST(EngineRunTest, EmptyReplyByDefaultAndNoneAfterRelease) {
   FlutterPlatformMessage m2{sizeof(FlutterPlatformMessage), "a", nullptr, 0, h2};
   ASSERT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m1), kSuccess);
   ASSERT_EQ(FlutterEngineSendPlatformMessage(host.engine(), &m2), kSuccess);
-  // The host gives up on the second message: its callback must never be called.
+  // Released right after sending, as hosts do: the engine still delivers the reply.
   ASSERT_EQ(FlutterPlatformMessageReleaseResponseHandle(host.engine(), h2), kSuccess);
-  ASSERT_TRUE(host.Pump([&] { return first.calls == 1; }));
-  host.Pump([] { return false; }, std::chrono::milliseconds(100));
+  ASSERT_TRUE(host.Pump([&] { return first.calls == 1 && second.calls == 1; }));
   EXPECT_EQ(first.size, 0u);
-  EXPECT_EQ(second.calls, 0);
+  EXPECT_EQ(second.size, 0u);
 }
 
 TEST(EngineRunTest, FramesFollowWindowMetricsOnceTheScenarioEnds) {
@@ -255,6 +260,8 @@ TEST(EngineRunTest, FramesFollowWindowMetricsOnceTheScenarioEnds) {
   EXPECT_EQ(texture["target"], 0x0DE1);
   EXPECT_EQ(texture["name"], 107);
   EXPECT_EQ(texture["format"], 0x8058);
+  EXPECT_EQ(texture["width"], 64);
+  EXPECT_EQ(texture["height"], 32);
 
   FlutterWindowMetricsEvent metrics{sizeof(FlutterWindowMetricsEvent), 800, 600, 2.0};
   ASSERT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &metrics), kSuccess);
@@ -265,7 +272,8 @@ TEST(EngineRunTest, FramesFollowWindowMetricsOnceTheScenarioEnds) {
   EXPECT_EQ(frame["height"], 600);
   auto recorded = host.EventsNamed("window_metrics").at(0);
   EXPECT_EQ(recorded["pixel_ratio"], 2.0);
-  EXPECT_EQ(recorded["struct_size"], 32);
+  EXPECT_EQ(recorded["struct_size"], 96);
+  EXPECT_EQ(recorded["display_id"], TestHost::kDisplayId);
 }
 
 TEST(EngineRunTest, PointerAndLocalesAreRecorded) {
@@ -274,7 +282,7 @@ TEST(EngineRunTest, PointerAndLocalesAreRecorded) {
   FlutterPointerEvent e{};
   e.struct_size = sizeof(FlutterPointerEvent);
   e.phase = kDown;
-  e.timestamp = FlutterEngineGetCurrentTime();
+  e.timestamp = FlutterEngineGetCurrentTime() / 1000;
   e.x = 10.5;
   e.y = 20;
   e.device_kind = kFlutterPointerDeviceKindMouse;
@@ -290,7 +298,7 @@ TEST(EngineRunTest, PointerAndLocalesAreRecorded) {
   EXPECT_EQ(pointer["buttons"], 1);
   EXPECT_EQ(pointer["device_kind"], 1);
   EXPECT_EQ(pointer["timestamp"], e.timestamp);
-  EXPECT_EQ(pointer["struct_size"], 80);
+  EXPECT_EQ(pointer["struct_size"], 120);
   EXPECT_EQ(host.EventsNamed("locales").at(0)["locales"],
             json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn",)"
                         R"("variant_code":null}])"));
@@ -350,9 +358,7 @@ TEST(EngineRunTest, DemoApplicationSpeaksTheHostChannels) {
   // The store holds 41 clicks; one press makes 42, stored at once.
   auto stored = codec.EncodeSuccessEnvelope(plugin::ChannelMap{
       {plugin::ChannelValue("flutter.clicks"), plugin::ChannelValue(int32_t{41})}});
-  ASSERT_EQ(FlutterEngineSendPlatformMessageResponse(host.engine(), got[3].handle, stored->data(),
-                                                     stored->size()),
-            kSuccess);
+  ASSERT_EQ(host.Answer(got[3].handle, *stored), kSuccess);
   ASSERT_TRUE(host.Pump([&] { return host.EventsNamed("reply").size() == 1; }));
   FlutterPointerEvent press{};
   press.struct_size = sizeof(FlutterPointerEvent);
@@ -361,7 +367,7 @@ TEST(EngineRunTest, DemoApplicationSpeaksTheHostChannels) {
   for (FlutterPointerPhase phase : {kDown, kUp}) {
     press.phase = phase;
     press.buttons = phase == kDown ? kFlutterPointerButtonMousePrimary : 0;
-    press.timestamp = FlutterEngineGetCurrentTime();
+    press.timestamp = FlutterEngineGetCurrentTime() / 1000;
     ASSERT_EQ(FlutterEngineSendPointerEvent(host.engine(), &press, 1), kSuccess);
   }
   ASSERT_TRUE(host.Pump([&] { return host.received().size() >= 5; }));

@@ -7,7 +7,7 @@ std::vector<uint8_t> B(std::string_view text) { return {text.begin(), text.end()
 TestHost::TestHost(std::optional<std::string> scenario) { bundle_.exportEnvironment(scenario); }
 
 TestHost::~TestHost() {
-  if (engine_ != nullptr && !shut_down_) FlutterEngineShutdown(engine_);
+  if (engine_ != nullptr && !shut_down_) Shutdown();
 }
 
 FlutterEngineResult TestHost::Run(
@@ -41,7 +41,13 @@ FlutterEngineResult TestHost::Run(
   args.platform_message_callback = OnMessage;
   args.custom_task_runners = &runners_;
   if (edit) edit(config, args);
-  return FlutterEngineRun(FLUTTER_ENGINE_VERSION, &config, &args, this, &engine_);
+  FlutterEngineResult result =
+      FlutterEngineRun(FLUTTER_ENGINE_VERSION, &config, &args, this, &engine_);
+  if (result == kSuccess) {
+    FlutterEngineDisplay display{sizeof(FlutterEngineDisplay), kDisplayId, false, 60, 800, 600, 1};
+    FlutterEngineNotifyDisplayUpdate(engine_, kFlutterEngineDisplaysUpdateTypeStartup, &display, 1);
+  }
+  return result;
 }
 
 bool TestHost::Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -80,9 +86,26 @@ std::optional<FlutterTask> TestHost::WaitTask(std::chrono::milliseconds timeout)
   return std::nullopt;
 }
 
-FlutterEngineResult TestHost::Shutdown() {
+FlutterEngineResult TestHost::Shutdown(bool answer_first) {
   shut_down_ = true;
+  for (const Received& r : answer_first ? received() : std::vector<Received>{}) {
+    bool answered;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      answered = answered_.contains(r.handle);
+    }
+    if (!answered) Answer(r.handle);
+  }
   return FlutterEngineShutdown(engine_);
+}
+
+FlutterEngineResult TestHost::Answer(const FlutterPlatformMessageResponseHandle* handle,
+                                     const std::vector<uint8_t>& bytes) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    answered_.insert(handle);
+  }
+  return FlutterEngineSendPlatformMessageResponse(engine_, handle, bytes.data(), bytes.size());
 }
 
 std::vector<nlohmann::json> TestHost::Events() const { return bundle_.events(); }
@@ -105,11 +128,13 @@ uint32_t TestHost::Fbo(void*) { return 0; }
 bool TestHost::ResourceCurrent(void*) { return true; }
 void* TestHost::Resolve(void*, const char*) { return nullptr; }
 
-bool TestHost::TextureFrame(void* ud, int64_t id, size_t, size_t, FlutterOpenGLTexture* out) {
+bool TestHost::TextureFrame(void* ud, int64_t id, size_t w, size_t h, FlutterOpenGLTexture* out) {
   if (!static_cast<TestHost*>(ud)->texture_result.load()) return false;
   out->target = 0x0DE1;  // GL_TEXTURE_2D
   out->name = static_cast<uint32_t>(id) + 100;
   out->format = 0x8058;  // GL_RGBA8
+  out->width = w;
+  out->height = h;
   return true;
 }
 
@@ -132,10 +157,7 @@ void TestHost::OnMessage(const FlutterPlatformMessage* message, void* ud) {
     std::lock_guard<std::mutex> lock(host->mu_);
     host->received_.push_back(r);
   }
-  if (host->auto_reply && r.handle != nullptr) {
-    FlutterEngineSendPlatformMessageResponse(host->engine_, r.handle, host->auto_reply->data(),
-                                             host->auto_reply->size());
-  }
+  if (host->auto_reply && r.handle != nullptr) host->Answer(r.handle, *host->auto_reply);
 }
 
 }  // namespace ferrowind::standin::testing

@@ -3,6 +3,8 @@
 // It runs the engine in a temporary bundle (assets directory, ICU data file, scenario and
 // transcript); its OpenGL callbacks answer true (or what a test sets); posted tasks go
 // into a queue that Pump runs on the test's thread, which is the host's platform thread.
+// Like a host it announces one display (id kDisplayId) once the engine runs, and answers
+// every message still unanswered when it shuts the engine down.
 //
 // Thread safety: construct, Run, Pump and Shutdown on the test's thread. The engine may call
 // the post-task callback from any thread; `mu_` guards the queue and the recorded messages.
@@ -15,12 +17,26 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "embedder/embedder_api.h"
 #include "tests/support/temp_bundle.h"
+
+// The stand-in exports these as a current engine does; the host looks them up at run time,
+// tests call them directly.
+extern "C" {
+FlutterEngineResult FlutterEngineNotifyDisplayUpdate(FlutterEngine engine,
+                                                     FlutterEngineDisplaysUpdateType update_type,
+                                                     const FlutterEngineDisplay* displays,
+                                                     size_t display_count);
+FlutterEngineResult FlutterEngineSendViewFocusEvent(FlutterEngine engine,
+                                                    const FlutterViewFocusEvent* event);
+FlutterEngineResult FlutterEngineUpdateAccessibilityFeatures(FlutterEngine engine,
+                                                             FlutterAccessibilityFeature features);
+}
 
 namespace ferrowind::standin::testing {
 
@@ -53,7 +69,14 @@ class TestHost {
   // Waits for a task to be posted and takes it without running it.
   std::optional<FlutterTask> WaitTask(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
-  FlutterEngineResult Shutdown();
+  // Answers the application's messages still without an answer (unless told not to), then
+  // shuts down.
+  FlutterEngineResult Shutdown(bool answer_first = true);
+  // Answers one message of the application (on this thread) and remembers it as answered.
+  FlutterEngineResult Answer(const FlutterPlatformMessageResponseHandle* handle,
+                             const std::vector<uint8_t>& bytes = {});
+
+  static constexpr FlutterEngineDisplayId kDisplayId = 0;
 
   // The transcript so far, one object per line.
   std::vector<nlohmann::json> Events() const;
@@ -94,6 +117,7 @@ class TestHost {
   mutable std::mutex mu_;
   std::deque<FlutterTask> queue_;      // guarded by mu_
   std::vector<Received> received_;     // guarded by mu_
+  std::set<const FlutterPlatformMessageResponseHandle*> answered_;  // guarded by mu_
 };
 
 // Bytes of a text.
