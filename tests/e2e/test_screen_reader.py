@@ -195,9 +195,21 @@ class OrcaHearsTheHost(unittest.TestCase):
             wid = host.window()
             subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
             at = self.orca.wait_spoken(["Loading.. frame."])
+
+            def waiting_for_a_key(n):
+                # The scenario counts the messages from the step's start: a key sent before
+                # it would not count.
+                return host.wait_event("scenario", lambda r: r["step"].startswith(
+                    "wait-message flutter/keyevent") and len([
+                        e for e in host.events("scenario")
+                        if e["step"].startswith("wait-message flutter/keyevent")]) >= n,
+                    timeout=30)
             # A key's press and its release are one message each.
+            waiting_for_a_key(1)
+            self.addCleanup(subprocess.run, ["xdotool", "keyup", "Shift_L"])
             subprocess.run(["xdotool", "keydown", "Shift_L"], check=True)
             at = self.orca.wait_spoken(["Name entry."], after=at)
+            waiting_for_a_key(2)
             subprocess.run(["xdotool", "keyup", "Shift_L"], check=True)
             self.orca.wait_spoken(["Save push button."], after=at)
             self.assertEqual(host.events("violation"), [])
