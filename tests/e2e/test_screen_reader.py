@@ -8,6 +8,7 @@ Orca keeps its settings under a private home and configuration directories (it t
 desktop's accessibility settings on). Its debug file is written through a pseudo-terminal,
 for which Python buffers by line, so the test reads what Orca says as it says it."""
 
+import fcntl
 import json
 import os
 import re
@@ -27,6 +28,19 @@ SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'")
 # Orca's "say all" on the desktop keyboard layout: a command key it consumes. X keycode 86,
 # USB usage 0x70057.
 SAY_ALL_KEYCODE = 86
+# Debian's GTK bindings are importable only by the system's interpreter.
+SYSTEM_PYTHON = "/usr/bin/python3"
+# Another application's window, accessible through GTK's own bridge.
+OTHER_WINDOW = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="elsewhere")
+window.add(Gtk.Button(label="Somewhere else"))
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
 SAY_ALL_PHYSICAL = 0x70057
 
 
@@ -120,6 +134,11 @@ class Orca:
 class OrcaHearsTheHost(unittest.TestCase):
 
     def setUp(self):
+        # Orca refuses to start while another Orca of the same user runs anywhere on the
+        # machine: runs of this test in other builds take turns.
+        lock = open(os.path.join(tempfile.gettempdir(), "ferrowind-e2e-orca.lock"), "w")
+        self.addCleanup(lock.close)
+        fcntl.flock(lock, fcntl.LOCK_EX)
         self.bus = SessionBus()
         self.addCleanup(self.bus.close)
         self.orca = Orca(self.bus)
@@ -161,15 +180,18 @@ class OrcaHearsTheHost(unittest.TestCase):
             self.orca.wait_log("the typed text", lambda log: any(
                 "object:text-changed:insert" in line for line in log))
 
-            # Away to another window and back: the window and its field again.
-            other = subprocess.Popen(["xmessage", "-title", "elsewhere", "elsewhere"])
+            # Away to another accessible window (GTK's, which Orca announces) and back: the
+            # window and its field again.
+            # (The window manager may give it the focus as soon as it shows.)
+            at = len(self.orca.spoken())
+            other = subprocess.Popen([SYSTEM_PYTHON, "-c", OTHER_WINDOW], env=self.orca.env)
             self.addCleanup(other.wait)
             self.addCleanup(other.kill)
             found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                                     "^elsewhere$"], capture_output=True, text=True, timeout=20)
             subprocess.run(["xdotool", "windowactivate", "--sync", found.stdout.split()[0]],
                            check=True)
-            at = len(self.orca.spoken())
+            at = self.orca.wait_spoken(["elsewhere frame."], after=at)
             subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
             self.orca.wait_spoken([DEMO_TITLE + " frame.", "Text field entry."], after=at)
             self.assertEqual(host.events("violation"), [])
