@@ -23,6 +23,7 @@ std::vector<Option> options() {
   importImagePickerPlugin(list);
   importSharedPreferencesPlugin(list);
   importUrlLauncherPlugin(list);
+  importDesktopPlugins(list);
   return list;
 }
 

@@ -28,5 +28,8 @@ std::vector<std::string> splitVMArguments(std::string_view setting);
 void importImagePickerPlugin(std::vector<Option>& options);
 void importSharedPreferencesPlugin(std::vector<Option>& options);
 void importUrlLauncherPlugin(std::vector<Option>& options);
+// The plugins of today's applications that the host serves itself (window control, screens,
+// the generated file chooser and URL launcher APIs), after the four above.
+void importDesktopPlugins(std::vector<Option>& options);
 
 }  // namespace ferrowind::cmd

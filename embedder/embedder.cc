@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "embedder/embedder_proxy.h"
+#include "internal/bundle/bundle_layout.h"
 #include "internal/logline/log_line.h"
 
 namespace ferrowind::embedder {
@@ -31,14 +32,16 @@ internal::Expected<std::string> processArgv0() {
   return argv0;
 }
 
-// libapp.so beside argv[0], absolute against the working directory.
+// libapp.so in the bundle of argv[0] (beside it, or in lib/ of today's tool's bundles),
+// absolute against the working directory.
 internal::Expected<std::string> aotLibraryPath() {
   auto argv0 = processArgv0();
   if (!argv0) return std::unexpected(argv0.error());
   std::filesystem::path dir = std::filesystem::path(*argv0).parent_path();
   if (dir.empty()) dir = ".";
   std::error_code ec;
-  std::filesystem::path abs = std::filesystem::absolute(dir / "libapp.so", ec);
+  std::filesystem::path abs =
+      std::filesystem::absolute(internal::aotLibraryIn(dir.string()), ec);
   if (ec) return internal::Fail(ec.message());
   return abs.lexically_normal().string();
 }

@@ -3,6 +3,7 @@
 #include "internal/process/command.h"
 #include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
+#include "plugins/desktop_portal/portal_files.h"
 #include "plugins/image_picker/file_darwin.h"
 #include "plugins/image_picker/file_linux.h"
 
@@ -32,6 +33,10 @@ internal::Expected<std::vector<std::string>> FileMulti(std::string_view prompt,
                                                        const image_picker::DialogFilter& filter) {
   auto command = image_picker::dialogCommand();
   if (!command) return internal::Fail(command.error());
+  if (*command == image_picker::DialogCommand::portal) {
+    return desktop_portal::chooseFilesThroughPortal(std::string(prompt), filter.label,
+                                                    filter.extensions, true);
+  }
   const bool zenity = *command == image_picker::DialogCommand::zenity;
 
   auto path = internal::process::LookPath(zenity ? "zenity" : "osascript");

@@ -8,6 +8,7 @@
 #include "internal/process/command.h"
 #include "internal/process/dialog_children.h"
 #include "internal/process/look_path.h"
+#include "plugins/desktop_portal/portal_files.h"
 #include "plugins/image_picker/file_darwin.h"
 #include "plugins/image_picker/file_linux.h"
 
@@ -18,14 +19,15 @@ internal::Expected<DialogCommand> dialogCommand() {
   std::string_view value = chosen != nullptr ? chosen : "";
   if (value == "osascript") return DialogCommand::osascript;
   if (value == "zenity") return DialogCommand::zenity;
+  if (value == "portal") return DialogCommand::portal;
   if (!value.empty()) {
-    return internal::Fail("FERROWIND_FILE_DIALOG must be osascript or zenity, not \"" +
+    return internal::Fail("FERROWIND_FILE_DIALOG must be osascript, zenity or portal, not \"" +
                           std::string(value) + "\"");
   }
 #ifdef __APPLE__
   return DialogCommand::osascript;
 #else
-  return DialogCommand::zenity;
+  return desktop_portal::fileChooserRuns() ? DialogCommand::portal : DialogCommand::zenity;
 #endif
 }
 
@@ -45,6 +47,12 @@ internal::Expected<std::string> fileDialog(std::string_view prompt, const Dialog
                                            std::string_view logPrefix) {
   auto command = dialogCommand();
   if (!command) return internal::Fail(command.error());
+  if (*command == DialogCommand::portal) {
+    auto chosen = desktop_portal::chooseFilesThroughPortal(std::string(prompt), filter.label,
+                                                           filter.extensions, false);
+    if (!chosen) return internal::Wrapped("failed to open file dialog", chosen.error());
+    return chosen->empty() ? std::string() : chosen->front();
+  }
   const bool zenity = *command == DialogCommand::zenity;
 
   auto path = internal::process::LookPath(zenity ? "zenity" : "osascript");

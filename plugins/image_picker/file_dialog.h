@@ -1,12 +1,14 @@
 // fileDialog: the single-file dialog that both picker plugins show, with the command of the
-// system: `osascript` (file_darwin.h) on macOS, `zenity` (file_linux.h) elsewhere. The
-// environment variable FERROWIND_FILE_DIALOG ("osascript" or "zenity") overrides the
-// build's choice, so that either dialog can be exercised on any system.
+// system: `osascript` (file_darwin.h) on macOS; elsewhere the desktop portal's file chooser
+// when one runs on the session bus, else `zenity` (file_linux.h). The environment variable
+// FERROWIND_FILE_DIALOG ("osascript", "zenity" or "portal") overrides the build's choice,
+// so that each dialog can be exercised on any system.
 //
 // A dialog that ends unsuccessfully (the user cancelled, or the command failed) is not an
 // error: it writes one line, "PREFIX: file dialog exited with code N and output `TEXT`", and
 // gives the empty path. A dialog still open when the host's run ends is closed then and
-// answers the same way (internal/process/dialog_children.h).
+// answers the same way (internal/process/dialog_children.h). The portal's dialog answers a
+// cancel with the empty path and no line: there is no command and no exit status.
 //
 // Thread safety: any thread, any number at once; the dialog blocks its caller until the
 // command ends. Nothing is shared between calls.
@@ -20,10 +22,11 @@
 
 namespace ferrowind::image_picker {
 
-enum class DialogCommand { osascript, zenity };
+enum class DialogCommand { osascript, zenity, portal };
 
-// FERROWIND_FILE_DIALOG when set and not empty, else the build's system's command. Error:
-// "FERROWIND_FILE_DIALOG must be osascript or zenity, not \"VALUE\"".
+// FERROWIND_FILE_DIALOG when set and not empty, else the build's system's dialog (on Linux
+// asking the session bus whether a portal's file chooser runs, so never on the main thread).
+// Error: "FERROWIND_FILE_DIALOG must be osascript, zenity or portal, not \"VALUE\"".
 internal::Expected<DialogCommand> dialogCommand();
 
 // What a dialog offers, in the form of each command.

@@ -94,6 +94,10 @@ platformPlugin* closingPlugin = nullptr;
 // Main thread, inside GLFW's event processing: GLFW has just marked the window to close.
 void glfwWindowCloseCallback(GLFWwindow* window) {
   platformPlugin* plugin = closingPlugin;
+  if (plugin != nullptr && plugin->closeRequested) {
+    if (!plugin->closeRequested()) glfwSetWindowShouldClose(window, GLFW_FALSE);
+    return;
+  }
   if (plugin == nullptr || !plugin->exitGate.ready()) return;  // closes as it always did
   glfwSetWindowShouldClose(window, GLFW_FALSE);
   // A request while a question is out joins it: the application is asked once.

@@ -7,7 +7,8 @@
 //
 // Closing: once the application has sent "System.initializationComplete", the window
 // manager's request to close the window is first put to the application (`exitGate`); the
-// window's close callback vetoes the close until the answer allows it.
+// window's close callback vetoes the close until the answer allows it. An application that
+// controls its window itself (`closeRequested`) decides instead.
 //
 // GLFW's window and clipboard functions may only be called on the main thread, but the
 // clipboard, title and pop handlers run on a task of their own per call. They hand each GLFW
@@ -84,6 +85,10 @@ class platformPlugin : public Plugin, public PluginGLFW {
   std::function<void(const std::string& title)> titleChanged;
   // Main thread only: whether the application may veto closing, and the question out.
   appExitGate exitGate;
+  // Main thread: once set (by the window-control plugin, at the application's first call),
+  // it alone decides each close request of the window manager, answering whether the window
+  // may close; the exit gate is then not asked.
+  std::function<bool()> closeRequested;
   // The status the process ends with: what the application's exit request named, else 0.
   // Main thread only.
   int exitStatus = 0;

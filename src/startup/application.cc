@@ -13,6 +13,7 @@
 #include "internal/process/dialog_children.h"
 #include "internal/tasker/tasker.h"
 #include "src/accessibility/screen_reader_support.h"
+#include "src/startup/application_identity.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/engine_wiring.h"
 #include "src/loop/event_loop.h"
@@ -195,6 +196,7 @@ std::unique_ptr<Application> NewApplication(std::vector<Option> options) {
   ::ferrowind::config c = defaultApplicationConfig;
   for (const Option& option : options) option(c);
   applyKeyBindingsOverride(c, std::getenv("FERROWIND_KEY_BINDINGS"));
+  if (c.applicationID.empty()) c.applicationID = defaultApplicationID(applicationName());
   return std::make_unique<Application>(std::move(c));
 }
 
@@ -210,6 +212,7 @@ internal::Expected<void> Application::Run() {
   // GLFW, which picks its own X input method when it starts.
   auto glib = GLibMainContext::Open(wakeMainLoop);
   if (!glib) return std::unexpected(glib.error());
+  applicationIdentity identity(config.applicationID);
   inputMethodSession inputMethods(defaultTextinputPlugin);
   auto session = GLFWSession::Open();
   if (!session) return std::unexpected(session.error());

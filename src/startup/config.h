@@ -79,6 +79,12 @@ struct config {
   KeyboardShortcuts keyboardLayout;
   TextEditingBindingSet textEditingBindings;
   double scrollAmount;
+  // The window is created hidden and appears when the application shows it (the window
+  // control plugin's "show"), so that it is first seen as the application arranged it.
+  bool windowStartHidden;
+  // The application's identity on the desktop: the X window class and the id of the GLib
+  // application made the default one; empty: "com.example." and the executable's name.
+  std::string applicationID;
   // Not owned: every plugin is a record that lives until the process ends.
   std::vector<Plugin*> plugins;
 };
@@ -99,6 +105,8 @@ inline const config defaultApplicationConfig{
     .keyboardLayout = {.Cut = 88, .Copy = 67, .Paste = 86, .SelectAll = 65},
     .textEditingBindings = platformTextEditingBindings,
     .scrollAmount = 100.0,
+    .windowStartHidden = false,
+    .applicationID = {},
     .plugins = {},
 };
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "internal/bundle/bundle_layout.h"
 #include "internal/execpath/path.h"
 
 namespace ferrowind {
@@ -14,9 +15,9 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
   if (!execPath)
     return internal::Wrapped("failed to resolve path for executable", execPath.error());
   const std::string execDir = internal::DirOf(*execPath);
-  engine.AssetsPath =
-      c.flutterAssetsPath.empty() ? execDir + "/flutter_assets" : c.flutterAssetsPath;
-  engine.IcuDataPath = c.icuDataPath.empty() ? execDir + "/icudtl.dat" : c.icuDataPath;
+  const internal::BundlePaths bundle = internal::bundlePathsIn(execDir);
+  engine.AssetsPath = c.flutterAssetsPath.empty() ? bundle.assets : c.flutterAssetsPath;
+  engine.IcuDataPath = c.icuDataPath.empty() ? bundle.icuData : c.icuDataPath;
 
   GLFWwindow* const window = to.window;
   GLFWwindow* const resource = to.resourceWindow;

@@ -51,9 +51,14 @@ internal::Expected<WindowHandle> createMainWindow(config& c) {
   if (!monitor) return std::unexpected(monitor.error());
 
   internal::opengl::GLFWWindowHint();
-  // A placed window is shown only once it stands where it belongs.
+  // A placed window is shown only once it stands where it belongs; one started hidden when
+  // the application shows it.
   const bool placed = c.windowInitialLocation.xpos != 0;
-  if (placed) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  if (placed || c.windowStartHidden) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  if (!c.applicationID.empty()) {
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, c.applicationID.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, c.applicationID.c_str());
+  }
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   if (c.windowAlwaysOnTop) glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
   if (c.windowTransparent) glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_TRUE);
@@ -72,7 +77,7 @@ internal::Expected<WindowHandle> createMainWindow(config& c) {
   if (placed) {
     glfwSetWindowPos(window.get(), static_cast<int>(c.windowInitialLocation.xpos),
                      static_cast<int>(c.windowInitialLocation.ypos));
-    glfwShowWindow(window.get());
+    if (!c.windowStartHidden) glfwShowWindow(window.get());
   }
   return window;
 }

@@ -1,6 +1,7 @@
 #include "src/startup/option.h"
 
 #include <GLFW/glfw3.h>
+#include <gio/gio.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -55,6 +56,17 @@ Option AddPlugin(Plugin* plugin) {
 
 Option TextEditingBindings(TextEditingBindingSet bindings) {
   return [bindings](config& c) { c.textEditingBindings = bindings; };
+}
+
+Option WindowStartHidden(bool hidden) {
+  return [hidden](config& c) { c.windowStartHidden = hidden; };
+}
+
+Option ApplicationID(std::string id) {
+  if (!g_application_id_is_valid(id.c_str())) {
+    invalidOption("invalid application id \"" + id + "\", must be a valid GLib application id.");
+  }
+  return [id = std::move(id)](config& c) { c.applicationID = id; };
 }
 
 void applyKeyBindingsOverride(config& c, const char* value) {

@@ -70,6 +70,15 @@ Option AddPlugin(Plugin* plugin);
 
 Option TextEditingBindings(TextEditingBindingSet bindings);
 
+// The main window is created hidden and first appears when the application shows it.
+Option WindowStartHidden(bool hidden);
+
+// The application's id (for example "com.example.my_app"): the X window class, and the GLib
+// application made the default one, whose id the pure-Dart path and preference plugins use
+// to name their directories. Validated here: an id GLib refuses prints the reason and ends
+// the process with status 1.
+Option ApplicationID(std::string id);
+
 // The value of FERROWIND_KEY_BINDINGS laid over the configured set: "mac" or "linux" replace
 // it; null or empty keep it; anything else keeps it and prints why.
 void applyKeyBindingsOverride(config& c, const char* value);

@@ -134,3 +134,62 @@ def method_call(record):
     if reader.pos != len(reader.data):
         raise ValueError("method call has %d bytes left over" % (len(reader.data) - reader.pos))
     return call
+
+
+class Custom:
+    """A generated-API ("Pigeon") custom value: its type byte, then the value."""
+
+    def __init__(self, type_byte, value):
+        self.type_byte = type_byte
+        self.value = value
+
+
+def _size(n):
+    if n < 254:
+        return bytes([n])
+    if n <= 0xFFFF:
+        return b"\xfe" + struct.pack("<H", n)
+    return b"\xff" + struct.pack("<I", n)
+
+
+def encode_value(value, out=None):
+    """The standard-codec bytes of `value`, with Custom values as the generated code writes
+    them, and every int as a 64-bit one, as the generated Dart code does. Floats are not
+    needed by these tests."""
+    out = bytearray() if out is None else out
+    if isinstance(value, Custom):
+        out.append(value.type_byte)
+        encode_value(value.value, out)
+    elif value is None:
+        out.append(0)
+    elif value is True or value is False:
+        out.append(1 if value else 2)
+    elif isinstance(value, int):
+        out.append(4)
+        out += struct.pack("<q", value)
+    elif isinstance(value, str):
+        data = value.encode("utf-8")
+        out.append(7)
+        out += _size(len(data)) + data
+    elif isinstance(value, list):
+        out.append(12)
+        out += _size(len(value))
+        for item in value:
+            encode_value(item, out)
+    else:
+        raise ValueError("not encoded by these tests: %r" % (value,))
+    return bytes(out)
+
+
+def pigeon_send(channel, arguments):
+    """The scenario line that sends a generated-API request: the argument list, by hand."""
+    return "send %s hex:%s" % (channel, encode_value(arguments).hex())
+
+
+def pigeon_replies(host):
+    """The decoded generated-API replies (lists) received so far, by scenario send number."""
+    out = {}
+    for record in host.events("reply"):
+        reader = _Reader(bytes.fromhex(record["hex"]))
+        out[record["seq"]] = reader.value() if reader.data else None
+    return out

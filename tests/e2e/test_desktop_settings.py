@@ -3,41 +3,10 @@
 start and again each time it changes."""
 
 import json
-import os
-import subprocess
 import unittest
 
 from harness import Host
-
-
-class PrivateSessionBus:
-    """A dbus-daemon of its own, with a stand-in portal on it."""
-
-    def __init__(self, scheme):
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.portal = subprocess.Popen(
-            # python3-gi is a Debian package: the portal runs under the system's interpreter.
-            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "fake_portal.py"),
-             str(scheme)], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        assert self.portal.stdout.readline().strip() == "ready"
-
-    def change(self, scheme, key=None):
-        """The colour scheme, or with `key` another appearance setting, becomes `scheme`."""
-        self.portal.stdin.write(("%s %d\n" % (key, scheme)) if key else "%d\n" % scheme)
-        self.portal.stdin.flush()
-        assert self.portal.stdout.readline().strip() == "changed"
-
-    def close(self):
-        for proc in (self.portal, self.daemon):
-            proc.kill()
-            proc.wait(timeout=10)
-            for stream in (proc.stdin, proc.stdout):
-                if stream is not None:
-                    stream.close()
+from portal_bus import PrivateSessionBus
 
 
 def brightness(host):

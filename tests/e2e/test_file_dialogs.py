@@ -1,8 +1,12 @@
-"""The image picker and file picker plugins through the real bundle, with both dialog
-commands: the macOS AppleScript dialogs (FERROWIND_FILE_DIALOG=osascript) and the GTK file
-chooser through zenity (the default of a Linux build). The stand-in commands record the
-exact arguments and answer like a user who picks, cancels, or whose dialog gets killed."""
+"""The image picker and file picker plugins through the real bundle, with each dialog: the
+macOS AppleScript dialogs (FERROWIND_FILE_DIALOG=osascript), the GTK file chooser through
+zenity (FERROWIND_FILE_DIALOG=zenity; a Linux build's default without a portal) and the
+desktop portal's file chooser (FERROWIND_FILE_DIALOG=portal; a Linux build's default when
+one runs), a stand-in of the test's own on a private session bus. The stand-in commands
+record the exact arguments and answer like a user who picks, cancels, or whose dialog gets
+killed."""
 
+import json
 import os
 import re
 import shutil
@@ -12,6 +16,9 @@ import unittest
 
 from harness import Host
 from plugin_calls import FakeCommands, call, wait_replies
+from portal_bus import PrivateSessionBus
+
+ZENITY = {"FERROWIND_FILE_DIALOG": "zenity"}
 
 IMAGES = "plugins.flutter.io/image_picker"
 FILES = "miguelruivo.flutter.plugins.filepicker"
@@ -216,7 +223,58 @@ class Zenity(DialogRun):
              ("error", "error", 'failed to open dialog picker: unsupported extension "pdf *"', None),
              None),
         ]
-        self.run_table(rows, "zenity")
+        self.run_table(rows, "zenity", env=ZENITY)
+
+
+class Portal(unittest.TestCase):
+    """The desktop portal's file chooser, chosen by FERROWIND_FILE_DIALOG=portal and, with the
+    variable unset, because a portal with a file chooser runs."""
+
+    def test_both_pickers(self):
+        # (environment, channel, method, arguments, the portal's answer, the title and
+        # options it gets, the reply)
+        images = ["Images", [[0, "*.png"], [0, "*.jpg"], [0, "*.jpeg"]]]
+        rows = [
+            ({"FERROWIND_FILE_DIALOG": "portal"}, IMAGES, "pickImage", {"source": 1},
+             {"response": 0, "uris": ["file:///home/me/a%20b.png"]},
+             ("Select an image", {"multiple": False, "filters": [images],
+                                  "current_filter": images}),
+             ("ok", "/home/me/a b.png")),
+            ({"FERROWIND_FILE_DIALOG": None}, FILES, "any", file_args("any", True),
+             {"response": 0, "uris": ["file:///tmp/x", "file:///tmp/y"]},
+             ("Select one or more files", {"multiple": True}), ("ok", ["/tmp/x", "/tmp/y"])),
+            ({"FERROWIND_FILE_DIALOG": None}, FILES, "custom",
+             file_args("custom", False, ["pdf"]), {"response": 1},
+             ("Select a file", {"multiple": False,
+                                "filters": [["Files", [[0, "*.pdf"]]]],
+                                "current_filter": ["Files", [[0, "*.pdf"]]]}),
+             ("ok", "")),
+        ]
+        for env, channel, method, args, answer, (title, options), reply in rows:
+            with self.subTest(method=method):
+                tmp = tempfile.mkdtemp(prefix="ferrowind-portal-")
+                self.addCleanup(shutil.rmtree, tmp, True)
+                log, answers = os.path.join(tmp, "calls.jsonl"), os.path.join(tmp, "answers.json")
+                with open(answers, "w") as f:
+                    f.write(json.dumps([answer]))
+                bus = PrivateSessionBus(env={"FAKE_PORTAL_FILE_CHOOSER_VERSION": "4",
+                                             "FAKE_PORTAL_LOG": log,
+                                             "FAKE_PORTAL_ANSWERS": answers})
+                self.addCleanup(bus.close)
+                commands = FakeCommands()
+                with Host(scenario=call(channel, method, args) + "\n",
+                          env=commands.env(DBUS_SESSION_BUS_ADDRESS=bus.address, **env)) as host:
+                    self.assertEqual(wait_replies(host, 1)[1], reply)
+                    host.close()
+                    self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+                with open(log) as f:
+                    made = [json.loads(line) for line in f]
+                self.assertEqual([(m["method"], m["args"]) for m in made],
+                                 [("OpenFile", ["", title])])
+                got = made[0]["options"]
+                del got["handle_token"]
+                self.assertEqual(got, dict({"accept_label": "_Open", "modal": True}, **options))
+                self.assertEqual(commands.calls(), [])
 
 
 class NoDialogCommand(DialogRun):
@@ -226,9 +284,9 @@ class NoDialogCommand(DialogRun):
     def test_errors_reach_the_application(self):
         zenity = 'command "zenity" not found on PATH'
         osascript = 'command "osascript" not found on PATH'
-        bogus = 'FERROWIND_FILE_DIALOG must be osascript or zenity, not "bogus"'
+        bogus = 'FERROWIND_FILE_DIALOG must be osascript, zenity or portal, not "bogus"'
         cases = [
-            ({}, [
+            (ZENITY, [
                 (IMAGES, "pickImage", {"source": 1}, "failed to pick an image: " + zenity),
                 (FILES, "any", file_args("any", False), "failed to open dialog picker: " + zenity),
                 (FILES, "any", file_args("any", True), "failed to open dialog picker: " + zenity),
@@ -286,7 +344,7 @@ class DialogsEndWithTheHost(unittest.TestCase):
             call("plugins.flutter.io/url_launcher", "launch",
                  {"url": "https://a.example/", "useWebView": False}),
         ]) + "\n"
-        with Host(scenario=scenario, env=commands.env()) as host:
+        with Host(scenario=scenario, env=commands.env(**ZENITY)) as host:
             host.wait_event("reply", lambda r: r["seq"] == 2, timeout=60)
             started = {}
             for _ in range(600):

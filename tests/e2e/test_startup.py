@@ -1,6 +1,7 @@
 """Start-up, run and shut-down of the real bundle as a user and the engine see them."""
 
 import os
+import shutil
 import stat
 import tempfile
 import unittest
@@ -152,6 +153,45 @@ class ErrorExits(unittest.TestCase):
                                                env={"STANDIN_ENGINE_AOT": "1"}) as host:
                 run = host.wait_event("run")
                 self.assertEqual(run["argv"][-1], "--aot-shared-library-name=" + library)
+                host.close()
+                self.assertEqual(host.wait(), 0, host.stderr)
+
+
+class ToolBundleLayout(unittest.TestCase):
+    """The layout of a current Flutter tool's Linux bundle: data/flutter_assets,
+    data/icudtl.dat and lib/libapp.so, with the engine library in lib/ too; the host's own
+    layout wins where both are there."""
+
+    def test_engine_files_from_the_tools_layout(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            bundle = harness.copy_bundle(tmp)
+            os.makedirs(os.path.join(bundle, "data"))
+            os.makedirs(os.path.join(bundle, "lib"), exist_ok=True)
+            for name in ("flutter_assets", "icudtl.dat"):
+                os.rename(os.path.join(bundle, name), os.path.join(bundle, "data", name))
+            os.rename(os.path.join(bundle, "libFlutterEmbedder.so"),
+                      os.path.join(bundle, "lib", "libFlutterEmbedder.so"))
+            library = os.path.join(bundle, "lib", "libapp.so")
+            with open(library, "wb") as f:
+                f.write(b"\x7fELF")
+            with Host(scenario="", bundle=bundle, env={"STANDIN_ENGINE_AOT": "1"}) as host:
+                run = host.wait_event("run")
+                self.assertEqual(run["assets_path"], os.path.join(bundle, "data", "flutter_assets"))
+                self.assertEqual(run["icu_data_path"], os.path.join(bundle, "data", "icudtl.dat"))
+                self.assertEqual(run["argv"][-1], "--aot-shared-library-name=" + library)
+                host.close()
+                self.assertEqual(host.wait(), 0, host.stderr)
+
+            # Both layouts: the host's own comes first.
+            shutil.copytree(os.path.join(bundle, "data", "flutter_assets"),
+                            os.path.join(bundle, "flutter_assets"))
+            shutil.copy(library, os.path.join(bundle, "libapp.so"))
+            with Host(scenario="", bundle=bundle, env={"STANDIN_ENGINE_AOT": "1"}) as host:
+                run = host.wait_event("run")
+                self.assertEqual(run["assets_path"], os.path.join(bundle, "flutter_assets"))
+                self.assertEqual(run["icu_data_path"], os.path.join(bundle, "data", "icudtl.dat"))
+                self.assertEqual(run["argv"][-1],
+                                 "--aot-shared-library-name=" + os.path.join(bundle, "libapp.so"))
                 host.close()
                 self.assertEqual(host.wait(), 0, host.stderr)
 

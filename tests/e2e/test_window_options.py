@@ -10,6 +10,7 @@ import unittest
 
 import harness
 from harness import Host, copy_bundle
+from plugin_calls import call, replies
 
 HOSTS = os.environ.get("FERROWIND_E2E_HOSTS", "")
 
@@ -32,8 +33,8 @@ class WindowOptions(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
-    def run_host(self, name):
-        host = Host(scenario="", bundle=self.bundle,
+    def run_host(self, name, scenario=""):
+        host = Host(scenario=scenario, bundle=self.bundle,
                     executable=os.path.join(self.bundle, "e2e_window_options_host"),
                     env={"FERROWIND_E2E_WINDOW": name})
         host.start()
@@ -74,6 +75,29 @@ class WindowOptions(unittest.TestCase):
         info = xwininfo(wid)
         self.assertEqual((int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])),
                          (150, 90))
+        self.close(host)
+
+    def test_started_hidden_until_the_application_shows_it(self):
+        wm = "window_manager"
+        ratio = {"devicePixelRatio": 1.0}
+        scenario = "\n".join([
+            call(wm, "ensureInitialized"), "await",
+            call(wm, "waitUntilReadyToShow"), "await",
+            call(wm, "setBounds", dict(ratio, x=200.0, y=150.0, width=400.0, height=300.0,
+                                       animate=False)), "await",
+            # Whether the X server has the window mapped.
+            call(wm, "isVisible"), "await",
+            call(wm, "show", {"inactive": False}), "await",
+            call(wm, "isVisible"), "await",
+        ]) + "\n"
+        host = self.run_host("start-hidden", scenario)
+        host.wait_event("reply", lambda r: r["seq"] == 6, timeout=20)
+        self.assertEqual([replies(host)[n] for n in (4, 6)], [("ok", False), ("ok", True)])
+        wid = host.window()
+        self.assertEqual(harness.window_geometry(wid), (400, 300))
+        # The application's identity is the window's class.
+        self.assertIn('"org.example.HiddenApp", "org.example.HiddenApp"',
+                      harness.xprop(wid, "WM_CLASS"))
         self.close(host)
 
     def test_invalid_window_mode_stops_start_up(self):

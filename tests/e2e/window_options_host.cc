@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cmd/icon_provider.h"
 #include "internal/logline/log_line.h"
+#include "plugins/window_manager/plugin.h"
 #include "src/startup/application.h"
 
 int main() {
@@ -21,6 +23,12 @@ int main() {
     options.push_back(WindowDimensionLimits(300, 200, 1000, 900));
     options.push_back(WindowInitialLocation(150, 90));
     options.push_back(WindowAlwaysOnTop(true));
+  } else if (name == "start-hidden") {
+    // Shown by the application, through window control, once it has arranged the window.
+    static window_manager::WindowManagerPlugin windowControl(cmd::decodePNG);
+    options.push_back(WindowStartHidden(true));
+    options.push_back(ApplicationID("org.example.HiddenApp"));
+    options.push_back(AddPlugin(&windowControl));
   } else if (name == "invalid-mode") {
     options.push_back(WindowMode(static_cast<windowMode>(7)));
   }

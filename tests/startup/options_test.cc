@@ -49,6 +49,10 @@ TEST(EntryOptions, FinalConfigurationOfTheApplication) {
                               "*image_picker.ImagePickerPlugin",
                               "*shared_preferences.SharedPreferencesPlugin",
                               "*url_launcher.UrlLauncherPlugin",
+                              "*window_manager.WindowManagerPlugin",
+                              "*screen_retriever.ScreenRetrieverPlugin",
+                              "*file_selector_linux.FileSelectorApiPlugin",
+                              "*url_launcher_linux.UrlLauncherApiPlugin",
                               "*flutter.navigationPlugin",
                               "*flutter.platformPlugin",
                               "*flutter.textinputPlugin",
@@ -69,6 +73,9 @@ TEST(EntryOptions, FinalConfigurationOfTheApplication) {
   EXPECT_EQ(c.windowDimensionLimits.minWidth, 0);
   EXPECT_EQ(c.windowMode, windowMode::Decorated);
   EXPECT_EQ(c.forcePixelRatio, 0.0);
+  EXPECT_FALSE(c.windowStartHidden);
+  // The tool's default form, from the executable's name.
+  EXPECT_EQ(c.applicationID, "com.example.host_startup_test");
   EXPECT_EQ(c.scrollAmount, 100.0);
   EXPECT_EQ(c.keyboardLayout.Cut, 88);
   EXPECT_EQ(c.keyboardLayout.Copy, 67);
