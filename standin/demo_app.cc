@@ -387,9 +387,10 @@ SemanticsUpdate DemoApp::Tree() const {
       SemanticsNodeSpec field = placed(kFieldNode, layout.field);
       field.label = "Text field";
       field.value = state_.text;
-      field.flags = kFlutterSemanticsFlagIsTextField | kFlutterSemanticsFlagIsFocused |
-                    kFlutterSemanticsFlagIsFocusable | kFlutterSemanticsFlagHasEnabledState |
-                    kFlutterSemanticsFlagIsEnabled;
+      // Focused while it is the text client: as a current framework, from "resumed" on.
+      field.flags = kFlutterSemanticsFlagIsTextField | kFlutterSemanticsFlagIsFocusable |
+                    kFlutterSemanticsFlagHasEnabledState | kFlutterSemanticsFlagIsEnabled;
+      if (attached_) field.flags |= kFlutterSemanticsFlagIsFocused;
       field.actions = kFlutterSemanticsActionTap | kFlutterSemanticsActionSetSelection |
                       kFlutterSemanticsActionDidGainAccessibilityFocus;
       field.text_selection_base = static_cast<int32_t>(state_.selection_base);

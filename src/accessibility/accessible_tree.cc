@@ -50,8 +50,42 @@ void AccessibleTree::SetWindowTitle(const std::string& title) {
 void AccessibleTree::SetWindowActive(bool active) {
   if (active == windowActive) return;
   windowActive = active;
-  atk_object_notify_state_change(window, ATK_STATE_ACTIVE, active);
-  g_signal_emit_by_name(window, active ? "activate" : "deactivate");
+  if (active) {
+    activate();
+    return;
+  }
+  atk_object_notify_state_change(window, ATK_STATE_ACTIVE, FALSE);
+  g_signal_emit_by_name(window, "deactivate");
+}
+
+void AccessibleTree::RepeatActivation() {
+  if (windowActive) activate();
+}
+
+void AccessibleTree::activate() {
+  atk_object_notify_state_change(window, ATK_STATE_ACTIVE, TRUE);
+  g_signal_emit_by_name(window, "activate");
+  announceFocus();
+}
+
+void AccessibleTree::announceFocus() {
+  if (const auto focused = tree.FocusedId()) tellFocused(ObjectOf(*focused));
+}
+
+void AccessibleTree::tellFocused(AtkObject* o) {
+  if (o == nullptr) return;
+  atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
+  // The focus tracker, which the bridge passes on as the "focus:" event, tells an object
+  // only when it differs from the last one told: forgetting that one tells it again.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  atk_focus_tracker_notify(nullptr);
+  atk_focus_tracker_notify(o);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void AccessibleTree::FocusedTextEdited(const std::string& text, int32_t selectionBase,
+                                       int32_t selectionExtent) {
+  for (const TreeEvent& e : tree.EditFocusedText(text, selectionBase, selectionExtent)) apply(e);
 }
 
 std::vector<NodeAction> AccessibleTree::ActionsOf(const embedder::SemanticsNode& node) const {
@@ -140,16 +174,19 @@ void AccessibleTree::apply(const TreeEvent& e) {
       return;
     case Kind::StatesChanged:
       if (AtkObject* o = known(e.id)) {
-        // Gaining focus is told by FocusGained, once.
-        const StateSet told = e.changed & ~(e.states & Focused);
+        // The focus is told by FocusLost and FocusGained, in their order.
+        const StateSet told = e.changed & ~Focused;
         for (const auto& [ours, atk] : kAtkStates) {
           if ((told & ours) != 0) atk_object_notify_state_change(o, atk, (e.states & ours) != 0);
         }
       }
       return;
+    case Kind::FocusLost:
+      if (AtkObject* o = known(e.id)) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, FALSE);
+      return;
     case Kind::FocusGained:
       // A reader follows focus even to objects it has not asked for yet.
-      if (AtkObject* o = ObjectOf(e.id)) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
+      tellFocused(ObjectOf(e.id));
       return;
     case Kind::TextChanged:
       if (AtkObject* o = known(e.id)) {

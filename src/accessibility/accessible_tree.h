@@ -57,9 +57,16 @@ class AccessibleTree {
   // Forgets the whole tree (semantics turned off), telling readers.
   void Clear();
   // The frame is named after the window's title; it is active while the window has the
-  // keyboard focus (readers follow the active window).
+  // keyboard focus (readers follow the active window). Each activation is followed by the
+  // focus of the focused node, so that the reader announces the window, then the widget.
   void SetWindowTitle(const std::string& title);
   void SetWindowActive(bool active);
+  // Tells the activation (and the focus) again while the window is active, for a reader
+  // that was not listening when it happened.
+  void RepeatActivation();
+  // The host typed into the focused text field: readers hear the text change now, not when
+  // the application's next update arrives. `selectionBase`/`selectionExtent` in UTF-16 units.
+  void FocusedTextEdited(const std::string& text, int32_t selectionBase, int32_t selectionExtent);
   bool WindowActive() const { return windowActive; }
   // Gives `text` to the screen reader to speak ("announcement" on the window's object).
   void Announce(const std::string& text);
@@ -78,6 +85,9 @@ class AccessibleTree {
 
  private:
   void apply(const TreeEvent& event);
+  void activate();
+  void announceFocus();
+  void tellFocused(AtkObject* o);
   AtkObject* make(int32_t id);
   void release(int32_t id);
 

@@ -3,28 +3,81 @@
 #include <atk-bridge.h>
 #include <atk/atk.h>
 
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace ferrowind::accessibility {
 namespace {
 
 // Main thread only, like every ATK call.
 AtkObject* exposedRoot = nullptr;
 bool bridgeRunning = false;
-bool utilityInstalled = false;
+
+struct keyListener {
+  AtkKeySnoopFunc function;
+  gpointer data;
+};
+// By id; ids grow, so the map's order is the order listeners were added.
+std::map<guint, keyListener> keyListeners;
+guint lastKeyListenerId = 0;
+
+std::function<void()> bridgeListening;
+guint listeningIdle = 0;
+// ATK's own global event listener, which this utility class wraps.
+guint (*atkAddGlobalEventListener)(GSignalEmissionHook, const gchar*) = nullptr;
 
 AtkObject* utilGetRoot() { return exposedRoot; }
 const gchar* utilToolkitName() { return "Ferrowind"; }
 const gchar* utilToolkitVersion() { return "1.0"; }
 
+guint utilAddKeyEventListener(AtkKeySnoopFunc function, gpointer data) {
+  if (function == nullptr) return 0;
+  keyListeners[++lastKeyListenerId] = {function, data};
+  return lastKeyListenerId;
+}
+
+void utilRemoveKeyEventListener(guint id) { keyListeners.erase(id); }
+
+bool isWindowActivation(std::string_view type) {
+  return type == "window:activate" || type.ends_with("AtkWindow:activate");
+}
+
+guint utilAddGlobalEventListener(GSignalEmissionHook listener, const gchar* type) {
+  const guint id = atkAddGlobalEventListener != nullptr ? atkAddGlobalEventListener(listener, type)
+                                                        : 0;
+  // The bridge connects the rest of its listeners right after this one, in the same call:
+  // the news waits until that call is over.
+  if (id != 0 && type != nullptr && isWindowActivation(type) && listeningIdle == 0) {
+    listeningIdle = g_idle_add(
+        [](gpointer) -> gboolean {
+          listeningIdle = 0;
+          if (bridgeListening) bridgeListening();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
+  return id;
+}
+
 }  // namespace
 
 void installHostUtility() {
-  if (utilityInstalled) return;
-  utilityInstalled = true;
   // The class is kept referenced for the process: the bridge asks it for the root later.
-  auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+  static auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
   util->get_root = utilGetRoot;
   util->get_toolkit_name = utilToolkitName;
   util->get_toolkit_version = utilToolkitVersion;
+  util->add_key_event_listener = utilAddKeyEventListener;
+  util->remove_key_event_listener = utilRemoveKeyEventListener;
+  // Whoever installed a global event listener before us (ATK itself, or a toolkit) keeps
+  // doing the work; this class only hears of it.
+  if (util->add_global_event_listener != utilAddGlobalEventListener) {
+    atkAddGlobalEventListener = util->add_global_event_listener;
+    util->add_global_event_listener = utilAddGlobalEventListener;
+  }
 }
 
 internal::Expected<void> exposeOnBus(AtkObject* root) {
@@ -43,6 +96,31 @@ void leaveBus() {
   atk_bridge_adaptor_cleanup();
   bridgeRunning = false;
   exposedRoot = nullptr;
+  if (listeningIdle != 0) {
+    g_source_remove(listeningIdle);
+    listeningIdle = 0;
+  }
+}
+
+void onBridgeListening(std::function<void()> listening) { bridgeListening = std::move(listening); }
+
+bool keyListenersRegistered() { return !keyListeners.empty(); }
+
+bool offerToKeyListeners(AtkKeyEventStruct& event) {
+  // A listener may add or remove listeners while it runs: the ones registered when the key
+  // came are asked, each once, unless removed meanwhile.
+  std::vector<guint> ids;
+  ids.reserve(keyListeners.size());
+  for (const auto& [id, listener] : keyListeners) ids.push_back(id);
+  bool consumed = false;
+  for (guint id : ids) {
+    auto it = keyListeners.find(id);
+    if (it == keyListeners.end()) continue;
+    const keyListener listener = it->second;
+    // Every listener hears the key, also after one consumed it, as in GTK.
+    if (listener.function(&event, listener.data) != 0) consumed = true;
+  }
+  return consumed;
 }
 
 }  // namespace ferrowind::accessibility

@@ -14,6 +14,7 @@ ScreenReaderSupport::ScreenReaderSupport(embedder::FlutterEngine& engine,
 
 ScreenReaderSupport::~ScreenReaderSupport() {
   watcher.reset();
+  onBridgeListening(nullptr);
   if (tree) {
     leaveBus();
     tree.reset();
@@ -61,6 +62,9 @@ void ScreenReaderSupport::setEnabled(bool on) {
                 }});
     tree->SetWindowTitle(windowTitle);
     tree->SetWindowActive(windowFocused);
+    onBridgeListening([this] {
+      if (enabled && tree) tree->RepeatActivation();
+    });
     if (auto exposed = exposeOnBus(tree->Application()); !exposed) {
       internal::logLine("ferrowind: " + exposed.error().text());
     }
@@ -91,6 +95,11 @@ void ScreenReaderSupport::WindowTitleChanged(const std::string& title) {
 void ScreenReaderSupport::WindowFocusChanged(bool focused) {
   windowFocused = focused;
   if (tree) tree->SetWindowActive(focused);
+}
+
+void ScreenReaderSupport::TextEdited(const std::string& text, int32_t selectionBase,
+                                     int32_t selectionExtent) {
+  if (enabled && tree) tree->FocusedTextEdited(text, selectionBase, selectionExtent);
 }
 
 void ScreenReaderSupport::Announce(const std::string& text) {

@@ -7,7 +7,10 @@
 // Semantics cost nothing while no reader runs: the engine is not asked for them, no tree
 // is kept and the bridge to the accessibility bus is not started; only the bus status is
 // watched. Once started the bridge stays (leaving and rejoining the bus is not reliable
-// within one process); turning semantics off empties the tree.
+// within one process); turning semantics off empties the tree. When the bridge starts
+// listening (a reader arrived, or the bridge has just registered) while the window has the
+// keyboard focus, the window's activation and the focused widget are told again: the
+// window was focused before anybody listened.
 //
 // Thread safety: main thread only: the engine's semantics callbacks, the channel handler
 // that announces, and GLib's default main context (the bus) all run there. Create it
@@ -49,6 +52,10 @@ class ScreenReaderSupport {
   // window is named and its state right when a reader arrives.
   void WindowTitleChanged(const std::string& title);
   void WindowFocusChanged(bool focused);
+  // The host changed the attached text field's text or selection (typing, an input method,
+  // the application's own "TextInput.setEditingState"); offsets in UTF-16 units. Readers
+  // hear it as the focused field's change, before the next key reaches them.
+  void TextEdited(const std::string& text, int32_t selectionBase, int32_t selectionExtent);
 
   bool Enabled() const { return enabled; }
 

@@ -7,6 +7,12 @@ namespace ferrowind::accessibility {
 using embedder::SemanticsNode;
 using Kind = TreeEvent::Kind;
 
+namespace {
+// How many of the host's own edits of a field an update may still be catching up from; an
+// application confirms each within a frame or two.
+constexpr size_t kTypingKept = 64;
+}  // namespace
+
 std::vector<TreeEvent> SemanticsTree::Update(SemanticsNode node) {
   if (node.id != embedder::SemanticsBatchEnd) {
     batch[node.id] = std::move(node);  // a node sent twice in one batch: the last one counts
@@ -15,7 +21,26 @@ std::vector<TreeEvent> SemanticsTree::Update(SemanticsNode node) {
   return applyBatch();
 }
 
+void SemanticsTree::catchUpWithTyping(SemanticsNode& update) {
+  auto typed = typing.find(update.id);
+  if (typed == typing.end()) return;
+  std::vector<typedText>& shown = typed->second;
+  const typedText says{update.value, update.textSelectionBase, update.textSelectionExtent};
+  auto reached = std::find(shown.begin(), shown.end(), says);
+  if (reached == shown.end() || reached + 1 == shown.end()) {
+    // Caught up with everything typed, or gone its own way: the update counts as it is.
+    typing.erase(typed);
+    return;
+  }
+  // Behind what was typed since: the field keeps showing the latest.
+  shown.erase(shown.begin(), reached + 1);
+  update.value = shown.back().value;
+  update.textSelectionBase = shown.back().selectionBase;
+  update.textSelectionExtent = shown.back().selectionExtent;
+}
+
 std::vector<TreeEvent> SemanticsTree::applyBatch() {
+  for (auto& [id, n] : batch) catchUpWithTyping(n);
   // The candidate tree: the applied nodes with the batch's in their places.
   std::map<int32_t, const SemanticsNode*> candidate;
   for (const auto& [id, e] : nodes) candidate[id] = &e.node;
@@ -24,18 +49,18 @@ std::vector<TreeEvent> SemanticsTree::applyBatch() {
   // Walk from the root in traversal order: parents before children, each node once (a
   // node listed twice, or a cycle, keeps its first place).
   std::map<int32_t, entry> next;
-  std::vector<int32_t> order;
+  std::vector<int32_t> walk;
   if (candidate.contains(RootId)) {
     next[RootId] = {*candidate[RootId], std::nullopt};
-    order.push_back(RootId);
-    for (size_t i = 0; i < order.size(); ++i) {
-      const int32_t id = order[i];
+    walk.push_back(RootId);
+    for (size_t i = 0; i < walk.size(); ++i) {
+      const int32_t id = walk[i];
       // Children that are not described, or already placed, are not shown under this node.
       std::vector<int32_t> shown;
       for (int32_t child : next[id].node.children) {
         if (!candidate.contains(child) || next.contains(child)) continue;
         next[child] = {*candidate[child], id};
-        order.push_back(child);
+        walk.push_back(child);
         shown.push_back(child);
       }
       next[id].node.children = std::move(shown);
@@ -43,14 +68,14 @@ std::vector<TreeEvent> SemanticsTree::applyBatch() {
   }
   batch.clear();
 
-  std::vector<TreeEvent> added, changes, childRemoved, childAdded, removed;
-  for (int32_t id : order) {
+  std::vector<TreeEvent> added, changes, focusLost, focusGained, childRemoved, childAdded, removed;
+  for (int32_t id : walk) {
     const entry& now = next[id];
     auto old = nodes.find(id);
     if (old == nodes.end()) {
       added.push_back({.kind = Kind::Added, .id = id});
       if (now.node.Has(kFlutterSemanticsFlagIsFocused)) {
-        changes.push_back({.kind = Kind::FocusGained, .id = id});
+        focusGained.push_back({.kind = Kind::FocusGained, .id = id});
       }
       continue;
     }
@@ -65,8 +90,11 @@ std::vector<TreeEvent> SemanticsTree::applyBatch() {
       changes.push_back(
           {.kind = Kind::StatesChanged, .id = id, .changed = before ^ after, .states = after});
     }
-    if (!was.Has(kFlutterSemanticsFlagIsFocused) && is.Has(kFlutterSemanticsFlagIsFocused)) {
-      changes.push_back({.kind = Kind::FocusGained, .id = id});
+    const bool wasFocused = was.Has(kFlutterSemanticsFlagIsFocused);
+    if (!wasFocused && is.Has(kFlutterSemanticsFlagIsFocused)) {
+      focusGained.push_back({.kind = Kind::FocusGained, .id = id});
+    } else if (wasFocused && !is.Has(kFlutterSemanticsFlagIsFocused)) {
+      focusLost.push_back({.kind = Kind::FocusLost, .id = id});
     }
     if (offersText(is)) {
       if (was.value != is.value) {
@@ -113,9 +141,12 @@ std::vector<TreeEvent> SemanticsTree::applyBatch() {
     childRemoved.push_back({.kind = Kind::ChildRemoved, .id = -1, .child = RootId});
   }
   nodes = std::move(next);
+  order = std::move(walk);
+  std::erase_if(typing, [this](const auto& t) { return !nodes.contains(t.first); });
 
   std::vector<TreeEvent> events;
-  for (auto* list : {&added, &changes, &childRemoved, &childAdded, &removed}) {
+  for (auto* list :
+       {&added, &changes, &focusLost, &focusGained, &childRemoved, &childAdded, &removed}) {
     for (TreeEvent& e : *list) events.push_back(std::move(e));
   }
   return events;
@@ -129,7 +160,47 @@ std::vector<TreeEvent> SemanticsTree::Clear() {
   }
   for (const auto& [id, e] : nodes) events.push_back({.kind = Kind::Removed, .id = id});
   nodes.clear();
+  order.clear();
+  typing.clear();
   return events;
+}
+
+std::vector<TreeEvent> SemanticsTree::EditFocusedText(const std::string& text,
+                                                      int32_t selectionBase,
+                                                      int32_t selectionExtent) {
+  const std::optional<int32_t> focused = FocusedId();
+  if (!focused) return {};
+  SemanticsNode& field = nodes[*focused].node;
+  // A password field's value is not its text.
+  if (!offersText(field) || field.Has(kFlutterSemanticsFlagIsObscured)) return {};
+  std::vector<TreeEvent> events;
+  if (field.value != text) {
+    events.push_back(
+        {.kind = Kind::TextChanged, .id = field.id, .oldText = field.value, .newText = text});
+  }
+  if (field.textSelectionBase != selectionBase || field.textSelectionExtent != selectionExtent) {
+    events.push_back({.kind = Kind::CaretMoved, .id = field.id, .index = selectionExtent});
+  }
+  if (events.empty()) return events;
+  // The state before the typing counts as one the application may still be catching up from.
+  std::vector<typedText>& shown = typing[field.id];
+  if (shown.empty()) {
+    shown.push_back({field.value, field.textSelectionBase, field.textSelectionExtent});
+  }
+  // An application that never confirms would have the list grow with every key.
+  if (shown.size() >= kTypingKept) shown.erase(shown.begin());
+  field.value = text;
+  field.textSelectionBase = selectionBase;
+  field.textSelectionExtent = selectionExtent;
+  shown.push_back({text, selectionBase, selectionExtent});
+  return events;
+}
+
+std::optional<int32_t> SemanticsTree::FocusedId() const {
+  for (int32_t id : order) {
+    if (nodes.at(id).node.Has(kFlutterSemanticsFlagIsFocused)) return id;
+  }
+  return std::nullopt;
 }
 
 const SemanticsNode* SemanticsTree::Find(int32_t id) const {

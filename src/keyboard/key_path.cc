@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "internal/logline/log_line.h"
+#include "src/accessibility/atk_bus.h"
+#include "src/accessibility/reader_keys.h"
 
 namespace ferrowind {
 namespace {
@@ -22,6 +24,9 @@ gboolean onBound(gpointer ticket) {
 
 void freeTicket(gpointer ticket) { delete static_cast<boundTicket*>(ticket); }
 
+// The action of a held entry that is characters of no key.
+constexpr int kNoKey = -1;
+
 }  // namespace
 
 keyPath::keyPath(textinputPlugin& textinput, keyboardStatePlugin& keyboard,
@@ -35,8 +40,24 @@ keyPath::~keyPath() {
 }
 
 void keyPath::onKey(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
-  const bool press = action == GLFW_PRESS || action == GLFW_REPEAT;
   charactersOwner = owner::none;
+  // Only while a reader listens, and only behind keys still waiting: otherwise nothing waits.
+  if (!held.empty() || (accessibility::keyListenersRegistered() && !keys.empty())) {
+    held.push_back({window, key, scancode, action, modifiers, {}});
+    charactersOwner = owner::held;
+    return;
+  }
+  take(window, key, scancode, action, modifiers);
+}
+
+void keyPath::take(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+  const bool press = action == GLFW_PRESS || action == GLFW_REPEAT;
+  // A screen reader's command keys are its own: they reach neither the input method nor the
+  // application.
+  if (accessibility::offerKeyToScreenReader(scancode, action, modifiers)) {
+    if (press) charactersOwner = owner::dropped;
+    return;
+  }
 
   // (a) The input method. What it consumes goes no further: a current framework would act
   // on it too (Backspace in a preedit would also delete in the field).
@@ -88,6 +109,9 @@ void keyPath::onCharacter(GLFWwindow* window, char32_t codePoint) {
     case owner::dropped:
     case owner::handled:
       return;
+    case owner::held:
+      held.back().characters.push_back(codePoint);
+      return;
     case owner::waiting:
       if (pendingKey* k = find(ownerId)) {
         k->characters.push_back(codePoint);
@@ -97,6 +121,11 @@ void keyPath::onCharacter(GLFWwindow* window, char32_t codePoint) {
     case owner::leftAlone:
     case owner::none:
       break;
+  }
+  // Behind held keys, a character of no key waits its turn too.
+  if (!held.empty()) {
+    held.push_back({window, 0, 0, kNoKey, 0, {codePoint}});
+    return;
   }
   // A character of no key press, or of one already left alone: in turn after every key
   // pressed before it.
@@ -162,6 +191,21 @@ void keyPath::settle() {
     textinput.glfwKeyCallback(k.window, k.editingKey, k.scancode, k.action, k.modifiers);
     if (!k.characters.empty()) textinput.keyCharacters(k.characters, k.modifiers);
   }
+  takeHeld();
+}
+
+void keyPath::takeHeld() {
+  // A held key taken here may settle at once and come back here: the outer call goes on.
+  if (takingHeld) return;
+  takingHeld = true;
+  while (!held.empty() && keys.empty()) {
+    heldKey k = std::move(held.front());
+    held.pop_front();
+    if (k.action != kNoKey) take(k.window, k.key, k.scancode, k.action, k.modifiers);
+    for (char32_t c : k.characters) onCharacter(k.window, c);
+    charactersOwner = owner::none;
+  }
+  takingHeld = false;
 }
 
 keyPath::pendingKey* keyPath::find(uint64_t id) {

@@ -1,6 +1,11 @@
 // keyPath: the one way every key event of the main window takes, and the characters GLFW
 // reports for it. The application decides first; the host acts only on keys it leaves alone:
 //
+//   ( ) before anything, while a screen reader listens for keys: the reader's key event
+//       listeners (src/accessibility/reader_keys.h); a key they consume goes no further
+//       (its characters dropped). So that the reader hears what a key typed before it is
+//       offered the next one, a key that comes while keys before it still wait for their
+//       answers waits too, with its characters, and is taken once they are settled;
 //   (a) the input method, while one is active and a text client is attached: a key it
 //       consumes goes no further (no key data, no raw key event, no host edit, its characters
 //       dropped);
@@ -79,7 +84,16 @@ class keyPath {
     unsigned int bound = 0;  // GLib source of the bound, 0 when none
   };
   // Whose characters GLFW's next character callbacks are.
-  enum class owner { none, dropped, waiting, leftAlone, handled };
+  enum class owner { none, dropped, waiting, leftAlone, handled, held };
+  // A key event held back for the screen reader, with its characters (or, with no action,
+  // characters of no key).
+  struct heldKey {
+    GLFWwindow* window = nullptr;
+    int key = 0, scancode = 0, action = 0, modifiers = 0;
+    std::u32string characters;
+  };
+  void take(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+  void takeHeld();
 
   std::function<void(bool)> answerFor(uint64_t id);
   void answered(uint64_t id, bool handled);
@@ -94,6 +108,8 @@ class keyPath {
   const engineLookup engineOf;
 
   std::deque<pendingKey> keys;  // in press order
+  std::deque<heldKey> held;     // in press order, all after `keys`
+  bool takingHeld = false;
   uint64_t nextId = 1;
   owner charactersOwner = owner::none;
   uint64_t ownerId = 0;  // the key press whose characters they are, while `waiting`

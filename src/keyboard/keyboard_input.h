@@ -1,9 +1,9 @@
 // Keyboard input of the main window. GLFW's key and character callbacks feed the key path
-// (key_path.h: the input method, then key data and the raw key event, then, for keys the
-// application leaves alone, the host's own editing and the key's characters), built over the
-// process-wide text-input, keyboard-state and raw key event plugins. The focus callback tells
-// the text-input plugin when the window gains or loses focus, and has the keyboard-state
-// plugin release the held keys when it loses it.
+// (key_path.h: the screen reader's key event listeners, then the input method, then key data
+// and the raw key event, then, for keys the application leaves alone, the host's own editing
+// and the key's characters), built over the process-wide text-input, keyboard-state and raw
+// key event plugins. The focus callback tells the text-input plugin when the window gains or
+// loses focus, and has the keyboard-state plugin release the held keys when it loses it.
 //
 // Thread safety: main thread only, like every GLFW callback.
 #pragma once

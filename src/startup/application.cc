@@ -104,8 +104,8 @@ std::string applicationName() {
   return slash == std::string::npos ? *path : path->substr(slash + 1);
 }
 
-// Connects the accessibility channel's announcements and the window's title and focus to the
-// screen reader support for the length of the run.
+// Connects the accessibility channel's announcements, the window's title and focus and the
+// text field's edits to the screen reader support for the length of the run.
 class readerNotices {
  public:
   readerNotices(accessibility::ScreenReaderSupport& reader, GLFWwindow* window) {
@@ -120,8 +120,13 @@ class readerNotices {
     defaultAccessibilityPlugin.windowFocusChanged = [&reader](bool focused) {
       reader.WindowFocusChanged(focused);
     };
+    defaultTextinputPlugin.editingChanged = [&reader](const std::string& text, int64_t base,
+                                                      int64_t extent) {
+      reader.TextEdited(text, static_cast<int32_t>(base), static_cast<int32_t>(extent));
+    };
   }
   ~readerNotices() {
+    defaultTextinputPlugin.editingChanged = nullptr;
     defaultAccessibilityPlugin.announce = nullptr;
     defaultPlatformPlugin.titleChanged = nullptr;
     defaultAccessibilityPlugin.windowFocusChanged = nullptr;

@@ -321,6 +321,7 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetEditingState(
         ". Refer to ferrowind-desktop/ferrowind#221\n";
     model.SetEditingState(state->Text, textinputModel::textEnd, textinputModel::textEnd);
     updateEditingState();
+    tellEditingChanged();
     internal::logText("ferrowind: recover from wrong editingState: " + problem);
     updateInputMethodContext();
     return ChannelValue();
@@ -332,6 +333,7 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetEditingState(
                             state->ComposingBase, state->ComposingExtent)) {
     updateEditingState();
   }
+  tellEditingChanged();
   updateInputMethodContext();
   return ChannelValue();
 }
@@ -561,7 +563,16 @@ void textinputPlugin::carryOut(const TextInputEffects& effects) {
         break;
     }
   }
-  if (updated) updateInputMethodContext();
+  if (updated) {
+    tellEditingChanged();
+    updateInputMethodContext();
+  }
+}
+
+void textinputPlugin::tellEditingChanged() {
+  if (!editingChanged) return;
+  const wireEditingState state = model.WireState();
+  editingChanged(state.text, state.selectionBase, state.selectionExtent);
 }
 
 // The navigation plugin owns "flutter/navigation"; its channel is set when the plugins are

@@ -124,11 +124,19 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   // The client (clientID, clientConf) and its text and selection (word, selectionBase,
   // selectionExtent).
   textinputModel model;
+  // Told every change of the client's text or selection, whoever made it (UTF-8 text,
+  // UTF-16 selection offsets); unset: nobody listens. Set by the run sequence for screen
+  // readers, which must hear typing before the next key.
+  std::function<void(const std::string& text, int64_t selectionBase, int64_t selectionExtent)>
+      editingChanged;
   // Run by "TextInput.show" and "TextInput.hide" when set; nothing in this host sets them.
   std::function<void()> virtualKeyboardShow;
   std::function<void()> virtualKeyboardHide;
 
  private:
+  // Tells `editingChanged` the model's state.
+  void tellEditingChanged();
+
   // The input method in use, if any, and what it has been told. Main thread.
   inputMethod* im = nullptr;
   keyTranslator translateKey;

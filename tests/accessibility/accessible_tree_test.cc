@@ -241,6 +241,18 @@ TEST_F(AccessibleTreeTest, CustomActionsAreListedUnderTheirLabelsAndSendTheirIds
   g_object_unref(item);
 }
 
+// Logs "NAME focused on|off" for `object`'s focus changes.
+void logFocus(AtkObject* object, const char* name, std::vector<std::string>* log) {
+  g_object_set_data(G_OBJECT(object), "test-name", const_cast<char*>(name));
+  g_signal_connect(object, "state-change::focused",
+                   G_CALLBACK(+[](AtkObject* o, gchar*, gboolean on, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back(
+                         std::string(static_cast<char*>(g_object_get_data(G_OBJECT(o), "test-name"))) +
+                         (on ? " focused on" : " focused off"));
+                   }),
+                   log);
+}
+
 TEST_F(AccessibleTreeTest, TheFrameIsNamedAfterTheWindowAndActiveWithItsFocus) {
   g_signal_connect(tree.Window(), "activate", G_CALLBACK(+[](AtkObject*, gpointer log) {
                      static_cast<std::vector<std::string>*>(log)->push_back("activate");
@@ -253,12 +265,58 @@ TEST_F(AccessibleTreeTest, TheFrameIsNamedAfterTheWindowAndActiveWithItsFocus) {
   tree.SetWindowTitle("Invoices");
   EXPECT_STREQ(atk_object_get_name(tree.Window()), "Invoices");
   EXPECT_FALSE(has(tree.Window(), ATK_STATE_ACTIVE));
-  tree.SetWindowActive(true);
+  tree.SetWindowActive(true);  // nothing focused yet: the activation alone
   EXPECT_TRUE(has(tree.Window(), ATK_STATE_ACTIVE));
+  SemanticsNode field = fieldNode("ab", 2);
+  field.flags |= kFlutterSemanticsFlagIsFocused;
+  apply({SemanticsNode{.id = 0, .children = {2}}, field});
+  logFocus(child(0), "field", &heard);
   tree.SetWindowActive(true);  // no change, nothing told
+  tree.RepeatActivation();     // for a reader that just began to listen
   tree.SetWindowActive(false);
   EXPECT_FALSE(has(tree.Window(), ATK_STATE_ACTIVE));
-  EXPECT_EQ(heard, (std::vector<std::string>{"activate", "deactivate"}));
+  tree.RepeatActivation();  // inactive: nothing to repeat
+  tree.SetWindowActive(true);
+  EXPECT_EQ(heard, (std::vector<std::string>{"activate", "activate", "field focused on",
+                                             "deactivate", "activate", "field focused on"}));
+}
+
+TEST_F(AccessibleTreeTest, TheFocusMovesOffTheOldWidgetThenOntoTheNew) {
+  SemanticsNode button = buttonNode();
+  SemanticsNode field = fieldNode("ab", 2);
+  field.flags |= kFlutterSemanticsFlagIsFocused;
+  apply({SemanticsNode{.id = 0, .children = {1, 2}}, button, field});
+  AtkObject* buttonObject = child(0);
+  AtkObject* fieldObject = child(1);
+  logFocus(buttonObject, "button", &heard);
+  logFocus(fieldObject, "field", &heard);
+  button.flags |= kFlutterSemanticsFlagIsFocused;
+  field.flags &= ~static_cast<uint32_t>(kFlutterSemanticsFlagIsFocused);
+  apply({button, field});
+  EXPECT_EQ(heard, (std::vector<std::string>{"field focused off", "button focused on"}));
+  EXPECT_TRUE(has(buttonObject, ATK_STATE_FOCUSED));
+  EXPECT_FALSE(has(fieldObject, ATK_STATE_FOCUSED));
+
+  // The host's typing into the focused field is heard at once.
+  heard.clear();
+  g_signal_connect(fieldObject, "text-insert",
+                   G_CALLBACK(+[](AtkObject*, gint at, gint n, gchar* text, gpointer log) {
+                     static_cast<std::vector<std::string>*>(log)->push_back(
+                         "insert " + std::to_string(at) + " " + std::to_string(n) + " " + text);
+                   }),
+                   &heard);
+  tree.FocusedTextEdited("abc", 3, 3);  // the button has the focus: nothing
+  apply({buttonNode(), fieldNode("ab", 2)});
+  field.flags |= kFlutterSemanticsFlagIsFocused;
+  apply({field});
+  tree.FocusedTextEdited("abc", 3, 3);
+  EXPECT_EQ(atk_text_get_caret_offset(ATK_TEXT(fieldObject)), 3);
+  field.value = "abc";
+  field.textSelectionBase = field.textSelectionExtent = 3;
+  apply({field});  // the application catches up: not told again
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"button focused off", "field focused on", "insert 2 1 c"}));
+  for (AtkObject* o : {buttonObject, fieldObject}) g_object_unref(o);
 }
 
 }  // namespace

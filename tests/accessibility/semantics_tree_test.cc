@@ -10,7 +10,7 @@ namespace ferrowind::accessibility {
 std::ostream& operator<<(std::ostream& os, const TreeEvent& e) {
   static const char* names[] = {"Added",      "RoleChanged", "NameChanged",  "StatesChanged",
                                 "FocusGained", "TextChanged", "CaretMoved",   "ValueChanged",
-                                "ChildRemoved", "ChildAdded", "Removed"};
+                                "ChildRemoved", "ChildAdded", "Removed",     "FocusLost"};
   os << names[static_cast<int>(e.kind)] << "(" << e.id;
   if (e.kind == TreeEvent::Kind::ChildAdded || e.kind == TreeEvent::Kind::ChildRemoved) {
     os << ", child " << e.child << " at " << e.index;
@@ -124,6 +124,98 @@ TEST(SemanticsTreeTest, BatchesGiveTheEventsReadersListenFor) {
     SemanticsTree tree;
     batch(tree, {node(0, {1, 2, 3}), node(1, {}, "one"), node(2, {}, "b"), kField});
     EXPECT_EQ(batch(tree, c.second), c.events);
+  }
+}
+
+SemanticsNode focusedOn(SemanticsNode n, bool focused) {
+  n.flags = focused ? n.flags | kFlutterSemanticsFlagIsFocused
+                    : n.flags & ~static_cast<uint32_t>(kFlutterSemanticsFlagIsFocused);
+  return n;
+}
+
+TEST(SemanticsTreeTest, TheFocusLeavesItsNodeBeforeItReachesTheNext) {
+  SemanticsTree tree;
+  batch(tree, {node(0, {1, 2}), node(1, {}, "one"), focusedOn(node(2, {}, "two"), true)});
+  EXPECT_EQ(tree.FocusedId(), 2);
+  // The node gaining the focus comes first in traversal order; its news still comes last.
+  const auto events =
+      batch(tree, {focusedOn(node(1, {}, "one"), true), focusedOn(node(2, {}, "two"), false)});
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].kind, K::StatesChanged);
+  EXPECT_EQ(events[1].kind, K::StatesChanged);
+  EXPECT_EQ(events[2], (TreeEvent{.kind = K::FocusLost, .id = 2}));
+  EXPECT_EQ(events[3], (TreeEvent{.kind = K::FocusGained, .id = 1}));
+  EXPECT_EQ(tree.FocusedId(), 1);
+}
+
+TEST(SemanticsTreeTest, TypingIsToldAtOnceAndNotAgainWhenTheApplicationCatchesUp) {
+  auto field = [](std::string value, int32_t caret) {
+    SemanticsNode n = focusedOn(kField, true);
+    n.value = std::move(value);
+    n.textSelectionBase = n.textSelectionExtent = caret;
+    return n;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int32_t>> typed;  // after "ab": what the host typed
+    std::vector<SemanticsNode> updates;                 // then the application's updates
+    std::vector<TreeEvent> events;                      // what the updates tell
+    std::string shown;                                  // the field's text in the end
+  };
+  const Case cases[] = {
+      {"caught up", {{"abc", 3}}, {field("abc", 3)}, {}, "abc"},
+      {"an update from before the typing", {{"abc", 3}}, {field("ab", 2)}, {}, "abc"},
+      {"two keys ahead, then caught up one by one",
+       {{"abc", 3}, {"abcd", 4}},
+       {field("abc", 3), field("abcd", 4)},
+       {},
+       "abcd"},
+      {"the application changed the text otherwise",
+       {{"abc", 3}},
+       {field("xyz", 3)},
+       {{.kind = K::TextChanged, .id = 3, .oldText = "abc", .newText = "xyz"}},
+       "xyz"},
+      {"typed after catching up: told again",
+       {{"abc", 3}},
+       {field("abc", 3), field("ab", 2)},
+       {{.kind = K::TextChanged, .id = 3, .oldText = "abc", .newText = "ab"},
+        {.kind = K::CaretMoved, .id = 3, .index = 2}},
+       "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SemanticsTree tree;
+    batch(tree, {node(0, {3}), field("ab", 2)});
+    std::string before = "ab";
+    for (const auto& [text, caret] : c.typed) {
+      const std::vector<TreeEvent> told{
+          {.kind = K::TextChanged, .id = 3, .oldText = before, .newText = text},
+          {.kind = K::CaretMoved, .id = 3, .index = caret}};
+      EXPECT_EQ(tree.EditFocusedText(text, caret, caret), told);
+      before = text;
+    }
+    std::vector<TreeEvent> events;
+    for (const SemanticsNode& update : c.updates) {
+      for (TreeEvent& e : batch(tree, {update})) events.push_back(std::move(e));
+    }
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(tree.Find(3)->value, c.shown);
+  }
+}
+
+TEST(SemanticsTreeTest, TypingIsToldOnlyForAFocusedTextFieldThatShowsItsText) {
+  SemanticsNode password = focusedOn(kField, true);
+  password.flags |= kFlutterSemanticsFlagIsObscured;
+  const std::vector<std::pair<const char*, std::vector<SemanticsNode>>> trees{
+      {"no focus", {node(0, {3}), kField}},
+      {"a focused button", {node(0, {1}), focusedOn(node(1, {}, "one"), true)}},
+      {"a password field", {node(0, {3}), password}},
+  };
+  for (const auto& [name, nodes] : trees) {
+    SCOPED_TRACE(name);
+    SemanticsTree tree;
+    batch(tree, nodes);
+    EXPECT_EQ(tree.EditFocusedText("abc", 3, 3), std::vector<TreeEvent>{});
   }
 }
 

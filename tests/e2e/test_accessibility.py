@@ -238,8 +238,10 @@ class ScreenReaderClient(unittest.TestCase):
             time.sleep(0.5)
             subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
             heard = json.loads(listener.communicate(timeout=30)[0].splitlines()[-1])["heard"]
+            # The bridge starts listening with the first reader that does, and tells it the
+            # window that was active already.
             self.assertEqual([h["type"] for h in heard],
-                             ["window:deactivate", "window:activate"])
+                             ["window:activate", "window:deactivate", "window:activate"])
 
     def test_an_announcement_reaches_a_listener(self):
         announce = ('send flutter/accessibility stdmessage:{"type":"announce",'

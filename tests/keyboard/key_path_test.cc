@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <atk/atk.h>
+
+#include "src/accessibility/atk_bus.h"
 #include "src/keyboard/xkb_keyboard.h"
 #include "src/textinput/key_bindings_linux.h"
 #include "src/textinput/key_bindings_mac.h"
@@ -189,6 +192,46 @@ TEST_F(KeyPath, ACharacterWithoutAKeyPressWaitsForTheKeysBeforeIt) {
   answerRaw(1, handled);
   path.onCharacter(nullptr, U'z');
   EXPECT_EQ(text(), "x\u00e9z");
+}
+
+// A screen reader's key event listener, as the accessibility bridge registers one: it notes
+// each key's X keycode with the field's text at that moment, and keeps V for itself.
+struct readerListener {
+  std::vector<std::string> heard;
+  const textinputPlugin* field;
+  static gint offered(AtkKeyEventStruct* e, gpointer self) {
+    auto* r = static_cast<readerListener*>(self);
+    if (e->type == ATK_KEY_EVENT_PRESS) {
+      r->heard.push_back(std::to_string(e->keycode) + " " + encodeUtf8(r->field->model.word()));
+    }
+    return e->keycode == V.scancode;
+  }
+};
+
+TEST_F(KeyPath, AReaderHearsEachKeyAfterWhatTheKeysBeforeItTyped) {
+  accessibility::installHostUtility();
+  readerListener reader{.field = &textinput};
+  const guint id = atk_add_key_event_listener(readerListener::offered, &reader);
+  key(A, press, U"a");
+  key(B, press, U"b");  // A still waits for its answers: B waits behind it
+  EXPECT_EQ(reader.heard, std::vector<std::string>{"38 "});
+  answerKeyData(0, false);
+  answerRaw(0, notHandled);
+  EXPECT_EQ(reader.heard, (std::vector<std::string>{"38 ", "56 a"}));
+  answerKeyData(1, false);
+  answerRaw(1, notHandled);
+  EXPECT_EQ(text(), "ab");
+  // The reader's own key, with its character, reaches neither the application nor the field.
+  const size_t raw = sentOn("flutter/keyevent");
+  key(V, press, U"v");
+  EXPECT_EQ(sentOn("flutter/keyevent"), raw);
+  EXPECT_EQ(keyDataCalls.size(), 2u);
+  EXPECT_EQ(text(), "ab");
+  atk_remove_key_event_listener(id);
+  // With no listener nothing waits for anything.
+  key(A, press, U"a");
+  key(B, press, U"b");
+  EXPECT_EQ(sentOn("flutter/keyevent"), raw + 2);
 }
 
 // GLFW on X11 reports the character of a key pressed with Super: with the mac keys, a
