@@ -232,6 +232,11 @@ TEST_F(KeyPath, AReaderHearsEachKeyAfterWhatTheKeysBeforeItTyped) {
   key(A, press, U"a");
   key(B, press, U"b");
   EXPECT_EQ(sentOn("flutter/keyevent"), raw + 2);
+  for (size_t n : {2, 3}) {
+    answerKeyData(n, false);
+    answerRaw(n, notHandled);
+  }
+  EXPECT_EQ(text(), "abab");
 }
 
 // GLFW on X11 reports the character of a key pressed with Super: with the mac keys, a
