@@ -35,6 +35,7 @@
 #include "src/services/settings.h"
 #include "src/services/texture_registry.h"
 #include "src/loop/wakeup_counter.h"
+#include "src/window/desktop_scale_watch.h"
 #include "src/window/window_manager.h"
 
 namespace ferrowind {
@@ -217,7 +218,18 @@ internal::Expected<void> Application::Run() {
   inputMethodSession inputMethods(defaultTextinputPlugin);
   auto session = GLFWSession::Open();
   if (!session) return std::unexpected(session.error());
-  auto windows = createWindows(config);
+  // Before the window, whose size follows it; on GLFW's display ($DISPLAY, as GLFW's own).
+  std::unique_ptr<desktopScaleWatch> desktopScale;
+  if (auto opened = desktopScaleWatch::Open(nullptr)) {
+    desktopScale = std::move(*opened);
+    scaleWatch = desktopScale.get();
+    windowSizedForScale = desktopScale->scale();
+  } else {
+    internal::logLine("ferrowind: cannot follow the desktop's scale: " + opened.error().text());
+  }
+  std::optional<double> sizeScale;
+  if (desktopScale) sizeScale = windowSizedForScale.value_or(1.0);
+  auto windows = createWindows(config, sizeScale);
   if (!windows) return std::unexpected(windows.error());
   publishedWindows published(*this, *windows);
 
@@ -288,6 +300,9 @@ internal::Expected<void> Application::Run() {
        &textureRegistry->engineTasker()},
       wakeups.get(), glib->get());
   while (!glfwWindowShouldClose(window)) turn.Run();
+  // The window goes before the watch does.
+  if (scaleWatch != nullptr) scaleWatch->changed = nullptr;
+  scaleWatch = nullptr;
   // Before the engine shuts down, which the application then hears of no more.
   defaultLifecyclePlugin.windowClosed();
   // Nothing drains the platform handler's queue nor answers its questions any more: release
@@ -325,7 +340,16 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
   addInitialRouteHook(defaultPlatformPlugin, hostMessenger);
 
   if (glfwDebouceTasker == nullptr) glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
-  startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker);
+  startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker, windowSizedForScale);
+  if (scaleWatch != nullptr) {
+    scaleWatch->changed = [w = window](std::optional<double> scale) {
+      mainWindowManager()->desktopScaleChanged(w, scale);
+    };
+    // A change taken in since the window was made.
+    if (scaleWatch->scale() != windowSizedForScale) {
+      mainWindowManager()->desktopScaleChanged(window, scaleWatch->scale());
+    }
+  }
 
   installInputCallbacks(window, config);
   return {};

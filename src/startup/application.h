@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "embedder/embedder.h"
@@ -29,6 +30,7 @@ namespace ferrowind {
 
 class portalSettings;
 class accessibilityFeatures;
+class desktopScaleWatch;
 
 class Application {
  public:
@@ -57,6 +59,10 @@ class Application {
   std::unique_ptr<portalSettings> desktopSettings;
   // Made once the engine runs; told of the screen reader and of the portal's settings.
   std::unique_ptr<accessibilityFeatures> a11yFeatures;
+  // Owned by Run, null when the desktop's scale cannot be read; and the scale the window was
+  // sized for. Main thread.
+  desktopScaleWatch* scaleWatch = nullptr;
+  std::optional<double> windowSizedForScale;
 };
 
 // The default configuration with `options` applied, then the built-in plugins.

@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +48,18 @@ internal::Expected<GLFWmonitor*> applyWindowMode(config& c) {
   return internal::Fail("invalid window mode flutter.windowMode");
 }
 
-internal::Expected<WindowHandle> createMainWindow(config& c) {
+// `logical` × `scale`, rounded, within GLFW's int sizes.
+int64_t scaledSize(int64_t logical, double scale) {
+  const double v = std::round(static_cast<double>(logical) * scale);
+  if (!(v >= 1)) return 1;
+  return v >= static_cast<double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v);
+}
+
+int scaledLimit(int64_t logical, double scale) {
+  return static_cast<int>(std::min<int64_t>(scaledSize(logical, scale), INT32_MAX));
+}
+
+internal::Expected<WindowHandle> createMainWindow(config& c, std::optional<double> desktopScale) {
   auto monitor = applyWindowMode(c);
   if (!monitor) return std::unexpected(monitor.error());
 
@@ -59,12 +72,19 @@ internal::Expected<WindowHandle> createMainWindow(config& c) {
     glfwWindowHintString(GLFW_X11_CLASS_NAME, c.applicationID.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, c.applicationID.c_str());
   }
-  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  // GLFW reads the scale once at start and only from the resources; ours follows XSETTINGS
+  // too, and GLFW must then not scale the window a second time.
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, desktopScale ? GLFW_FALSE : GLFW_TRUE);
   if (c.windowAlwaysOnTop) glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
   if (c.windowTransparent) glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_TRUE);
 
-  // GLFW takes int sizes; larger ones could only wrap around.
-  const auto& dims = c.windowInitialDimensions;
+  // GLFW takes int sizes; larger ones could only wrap around. A full-screen window takes
+  // its monitor's mode, which is in pixels already.
+  auto dims = c.windowInitialDimensions;
+  if (desktopScale && *monitor == nullptr) {
+    dims.width = scaledSize(dims.width, *desktopScale);
+    dims.height = scaledSize(dims.height, *desktopScale);
+  }
   if (dims.width > INT32_MAX || dims.height > INT32_MAX) {
     return internal::Fail("creating glfw window: initial size " + std::to_string(dims.width) +
                           " x " + std::to_string(dims.height) + " is too large");
@@ -113,9 +133,9 @@ internal::Expected<GLFWwindow*> createResourceWindow(GLFWwindow* window) {
   return resource;
 }
 
-internal::Expected<mainWindows> createWindows(config& c) {
+internal::Expected<mainWindows> createWindows(config& c, std::optional<double> desktopScale) {
   mainWindows windows;
-  auto window = createMainWindow(c);
+  auto window = createMainWindow(c, desktopScale);
   if (!window) return std::unexpected(window.error());
   windows.window = std::move(*window);
 
@@ -134,9 +154,10 @@ internal::Expected<mainWindows> createWindows(config& c) {
   // Limits count as set only when minWidth is given.
   const auto& limits = c.windowDimensionLimits;
   if (limits.minWidth != 0) {
-    glfwSetWindowSizeLimits(windows.window.get(), static_cast<int>(limits.minWidth),
-                            static_cast<int>(limits.minHeight), static_cast<int>(limits.maxWidth),
-                            static_cast<int>(limits.maxHeight));
+    const double scale = desktopScale.value_or(1.0);
+    glfwSetWindowSizeLimits(windows.window.get(), scaledLimit(limits.minWidth, scale),
+                            scaledLimit(limits.minHeight, scale), scaledLimit(limits.maxWidth, scale),
+                            scaledLimit(limits.maxHeight, scale));
   }
   return windows;
 }

@@ -28,10 +28,6 @@ CursorPosition cursorPosition(GLFWwindow* window) {
   return p;
 }
 
-void glfwScrollCallback(GLFWwindow* window, double xoffset, double yoffset) {
-  sendPointerEventScroll(window, xoffset * -configuredScrollAmount,
-                         yoffset * -configuredScrollAmount);
-}
 
 }  // namespace
 
@@ -89,6 +85,12 @@ embedder::PointerEvent scrollPointerEvent(const windowManager& manager, double x
   return event;
 }
 
+embedder::PointerEvent wheelScrollEvent(const windowManager& manager, double x, double y,
+                                        double xoffset, double yoffset, double scrollAmount) {
+  const double perNotch = -scrollAmount * manager.pixelRatio;
+  return scrollPointerEvent(manager, x, y, xoffset * perNotch, yoffset * perNotch);
+}
+
 PointerEvents cursorEnterEvents(windowManager& manager, bool entered, double x, double y) {
   if (entered) {
     PointerEvents out = pointerEvents(manager, kAdd, x, y);
@@ -135,6 +137,13 @@ void sendPointerEventScroll(GLFWwindow* window, double deltaX, double deltaY) {
   sendAll(window, {scrollPointerEvent(*manager, p.X, p.Y, deltaX, deltaY)});
 }
 
+void sendPointerEventWheel(GLFWwindow* window, double xoffset, double yoffset) {
+  windowManager* manager = mainWindowManager();
+  if (manager == nullptr) return;
+  const CursorPosition p = cursorPosition(window);
+  sendAll(window, {wheelScrollEvent(*manager, p.X, p.Y, xoffset, yoffset, configuredScrollAmount)});
+}
+
 void glfwCursorEnterCallback(GLFWwindow* window, int entered) {
   windowManager* manager = mainWindowManager();
   if (manager == nullptr) return;
@@ -169,7 +178,7 @@ void installPointerCallbacks(GLFWwindow* window, double scrollAmount) {
   glfwSetCursorEnterCallback(window, glfwCursorEnterCallback);
   glfwSetCursorPosCallback(window, glfwCursorPosCallback);
   glfwSetMouseButtonCallback(window, glfwMouseButtonCallback);
-  glfwSetScrollCallback(window, glfwScrollCallback);
+  glfwSetScrollCallback(window, sendPointerEventWheel);
 }
 
 }  // namespace ferrowind

@@ -3,7 +3,8 @@
 // pointer events: add and remove as the pointer enters and leaves, hover and move motion,
 // down and up with the set of buttons held, and scroll signals. Positions are converted from
 // screen coordinates into framebuffer pixels with the window manager's
-// pixelsPerScreenCoordinate; scroll deltas are not converted.
+// pixelsPerScreenCoordinate; a wheel's offsets become scroll deltas in physical pixels, the
+// engine's unit, through the pixel ratio, so that a notch scrolls as far at every scale.
 //
 // The state machine works on a windowManager and plain positions and returns the events to
 // send, so that it runs without a window; the GLFW callbacks read the cursor position, run
@@ -45,6 +46,11 @@ PointerEvents pointerEvents(windowManager& manager, int32_t phase, double x, dou
 embedder::PointerEvent scrollPointerEvent(const windowManager& manager, double x, double y,
                                           double deltaX, double deltaY);
 
+// The scroll signal of a wheel's GLFW offsets at (x, y): each delta is offset ×
+// −scrollAmount × the pixel ratio of the last metrics.
+embedder::PointerEvent wheelScrollEvent(const windowManager& manager, double x, double y,
+                                        double xoffset, double yoffset, double scrollAmount);
+
 // The pointer entered (add; phase hover unless a button is held) or left (hover and remove
 // unless a button is held: a drag that leaves the window keeps the pointer) at (x, y).
 PointerEvents cursorEnterEvents(windowManager& manager, bool entered, double x, double y);
@@ -60,13 +66,14 @@ PointerEvents buttonPhaseEvents(windowManager& manager, int action, int64_t bit,
 // before startWindowManager has made it. Main thread.
 void sendPointerEvent(GLFWwindow* window, int32_t phase, double x, double y);
 void sendPointerEventScroll(GLFWwindow* window, double deltaX, double deltaY);
+void sendPointerEventWheel(GLFWwindow* window, double xoffset, double yoffset);
 void glfwCursorEnterCallback(GLFWwindow* window, int entered);
 void glfwCursorPosCallback(GLFWwindow* window, double x, double y);
 void glfwMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers);
 void handleButtonPhase(GLFWwindow* window, int action, int64_t buttonBit);
 
 // Main thread; installs cursor-enter, cursor-position, mouse-button and scroll callbacks, in
-// this order. A scroll offset becomes a delta of offset × −scrollAmount.
+// this order. A scroll offset becomes a delta of offset × −scrollAmount × pixel ratio.
 void installPointerCallbacks(GLFWwindow* window, double scrollAmount);
 
 }  // namespace ferrowind

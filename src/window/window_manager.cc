@@ -1,6 +1,7 @@
 #include "src/window/window_manager.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -143,7 +144,9 @@ WindowMetricsOutcome windowManager::computeWindowMetrics(const WindowGeometry& w
   const int centreY = window.Y + window.Height / 2;
   const std::optional<size_t> chosen = chooseMonitor(monitors, centreX, centreY);
   double pixelRatio = forcedPixelRatio;
-  if (forcedPixelRatio == 0) {
+  if (forcedPixelRatio == 0 && desktopScale) {
+    pixelRatio = *desktopScale;
+  } else if (forcedPixelRatio == 0) {
     const PixelRatioOutcome ratio = computePixelRatio(
         chosen ? &monitors.Monitors[*chosen] : nullptr, pixelsPerScreenCoordinate, window);
     if (ratio.Limited && !oncePrintPixelRatioLimit) {
@@ -173,10 +176,41 @@ void windowManager::glfwRefreshCallback(GLFWwindow* window) {
   if (!out.Metrics) return;
   if (embedder::FlutterEngine* engine = engineOfWindow(window)) {
     // Before the metrics, which must name an announced display.
-    displays->Announce(*engine, describeDisplays(monitors, pixelsPerScreenCoordinate,
-                                                 forcedPixelRatio));
+    // The desktop's scale holds on every monitor, as a forced ratio does.
+    const double everywhere = forcedPixelRatio != 0 ? forcedPixelRatio : desktopScale.value_or(0);
+    displays->Announce(*engine,
+                       describeDisplays(monitors, pixelsPerScreenCoordinate, everywhere));
     engine->SendWindowMetricsEvent(*out.Metrics);  // result deliberately not examined
   }
+}
+
+void windowManager::desktopScaleChanged(GLFWwindow* window, std::optional<double> scale) {
+  desktopScale = scale;
+  if (forcedPixelRatio != 0) return;  // the application's ratio stays, and so its size
+  const double before = pixelRatio;
+  glfwRefreshCallback(window);
+  if (pixelRatio == before) return;
+  if (glfwGetWindowMonitor(window) != nullptr || glfwGetWindowAttrib(window, GLFW_MAXIMIZED)) {
+    return;
+  }
+  int width = 0, height = 0;
+  glfwGetWindowSize(window, &width, &height);
+  if (width <= 0 || height <= 0) return;
+  // The resized window's refresh sends its metrics.
+  const auto [newWidth, newHeight] = sizeKeepingLogicalSize(width, height, before, pixelRatio);
+  glfwSetWindowSize(window, newWidth, newHeight);
+}
+
+std::pair<int, int> sizeKeepingLogicalSize(int width, int height, double before, double after) {
+  const double factor = after / before;
+  if (!std::isfinite(factor) || !(factor > 0)) return {width, height};
+  auto scaled = [factor](int n) {
+    const double v = std::round(n * factor);
+    if (!(v >= 1)) return 1;
+    if (v >= static_cast<double>(INT32_MAX)) return int{INT32_MAX};
+    return static_cast<int>(v);
+  };
+  return {scaled(width), scaled(height)};
 }
 
 windowManager::windowManager(double forcePixelRatio)
@@ -204,8 +238,9 @@ embedder::FlutterEngine* engineOfWindow(GLFWwindow* window) {
 }
 
 void startWindowManager(GLFWwindow* window, double forcePixelRatio,
-                        internal::Tasker* glfwDebouceTasker) {
+                        internal::Tasker* glfwDebouceTasker, std::optional<double> desktopScale) {
   theWindowManager = newWindowManager(forcePixelRatio);
+  theWindowManager->desktopScale = desktopScale;
   glfwGetWindowPos(window, &theWindowManager->windowX, &theWindowManager->windowY);
   theWindowManager->glfwRefreshCallback(window);
   glfwSetWindowRefreshCallback(window, refreshMainWindow);

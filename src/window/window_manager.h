@@ -3,7 +3,8 @@
 // presence), and the computation of the window metrics the engine lays the application out
 // from: the framebuffer size in pixels and the pixel ratio, derived from the physical size of
 // the monitor that shows the window (1.0 stands for 160 pixels per inch and a computed ratio
-// is never below 1.0) unless a ratio is forced.
+// is never below 1.0) unless a ratio is forced or the desktop states its scale
+// (desktop_scale.h), which then is the ratio.
 //
 // The computation is split in two: `computeWindowMetrics` works on plain descriptions of the
 // window and the monitors and touches neither GLFW nor the engine; `glfwRefreshCallback`
@@ -131,6 +132,9 @@ class windowManager {
   double pixelsPerScreenCoordinate = 1.0;
   // The pixel ratio of the last metrics computed (what the application lays out with).
   double pixelRatio = 1.0;
+  // The desktop's scale: the pixel ratio whenever no ratio is forced; none when the desktop
+  // states none (the ratio is then computed from the monitor).
+  std::optional<double> desktopScale;
   // Where the window's content area is on the screen, in screen coordinates: read at start,
   // then kept by the position callback, so that asking costs no round trip to the server.
   int windowX = 0, windowY = 0;
@@ -155,6 +159,12 @@ class windowManager {
   // changed, see displays.h); the engine's result is not examined. Main thread.
   void glfwRefreshCallback(GLFWwindow* window);
 
+  // The desktop's scale is now `scale`: unless a ratio is forced, the metrics go out at
+  // once with the new ratio (the monitors announced again with it, to engines that take
+  // that), and the window is resized to keep its logical size, except while it is maximised
+  // or full screen, when the window manager decides its size. Main thread.
+  void desktopScaleChanged(GLFWwindow* window, std::optional<double> scale);
+
   // Where the monitors come from: GLFW by default; tests put their own list in, since a
   // virtual display cannot plug monitors in.
   std::function<MonitorLayout()> monitorSource;
@@ -162,6 +172,11 @@ class windowManager {
  private:
   std::unique_ptr<class displayAnnouncer> displays;
 };
+
+// The size in screen coordinates that keeps a window of `width` by `height` at the same
+// logical size when its pixel ratio goes from `before` to `after`: rounded, at least 1, at
+// most the largest int.
+std::pair<int, int> sizeKeepingLogicalSize(int width, int height, double before, double after);
 
 // A new window manager: the given forced ratio (0: computed), factor 1.0, pointer hovering,
 // no button, not added.
@@ -185,12 +200,13 @@ MonitorLayout readMonitorLayout();
 embedder::FlutterEngine* engineOfWindow(GLFWwindow* window);
 
 // Main thread; the window-metrics start-up wiring: creates the one windowManager from
-// forcePixelRatio, sends the first metrics, installs the refresh callback, creates the 50 ms
+// forcePixelRatio and the desktop's scale (none: it states none), sends the first metrics, installs the refresh callback, creates the 50 ms
 // debouncer feeding glfwDebouceTasker and installs the position callback, which keeps the
 // window's position and debounces a refresh after a move. glfwDebouceTasker must outlive
 // every debounced refresh (the debouncer's last timer may fire after the main loop has
 // ended, and then blocks in its Do for good); without it a move refreshes nothing.
 void startWindowManager(GLFWwindow* window, double forcePixelRatio,
-                        internal::Tasker* glfwDebouceTasker);
+                        internal::Tasker* glfwDebouceTasker,
+                        std::optional<double> desktopScale = std::nullopt);
 
 }  // namespace ferrowind

@@ -29,6 +29,8 @@ int main() {
     options.push_back(WindowStartHidden(true));
     options.push_back(ApplicationID("org.example.HiddenApp"));
     options.push_back(AddPlugin(&windowControl));
+  } else if (name == "forced-ratio") {
+    options.push_back(ForcePixelRatio(1.25));
   } else if (name == "invalid-mode") {
     options.push_back(WindowMode(static_cast<windowMode>(7)));
   }

@@ -1,0 +1,201 @@
+"""The desktop's scale as the application receives it: the pixel ratio from Xft.dpi in the root
+window's resources or from a running settings manager (xsettingsd), a window whose physical
+size is its logical size times that, the same logical size kept when the scale changes while
+the host runs, and wheel notches in physical pixels."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+from harness import private_host
+
+# The window options host's window: 640 by 480 logical pixels.
+LOGICAL = (640, 480)
+HOVER = 6
+
+
+def set_resources(text):
+    # -nocpp: the text is taken as it is, with no preprocessor run over it.
+    subprocess.run(["xrdb", "-nocpp", "-load", "-"], input=text, text=True, check=True)
+
+
+def remove_resources():
+    subprocess.run(["xrdb", "-remove"], check=True)
+
+
+# python3-xlib is installed for the system's Python.
+_OWNER = """
+from Xlib import display
+d = display.Display()
+owner = d.get_selection_owner(d.intern_atom("_XSETTINGS_S0"))
+print(owner if isinstance(owner, int) else owner.id)
+"""
+
+
+def settings_owner():
+    """The window id of the settings manager of screen 0; 0 when none runs."""
+    out = subprocess.run(["/usr/bin/python3", "-c", _OWNER], capture_output=True, text=True,
+                         check=True).stdout
+    return int(out)
+
+
+def physical(scale):
+    return (round(LOGICAL[0] * scale), round(LOGICAL[1] * scale))
+
+
+class SettingsManager:
+    """xsettingsd with a configuration of our own, which `write` replaces and reloads."""
+
+    def __init__(self, testcase, config):
+        self.dir = tempfile.mkdtemp(prefix="ferrowind-xsettings-")
+        self.path = os.path.join(self.dir, "xsettingsd.conf")
+        self._write(config)
+        self.proc = subprocess.Popen(["xsettingsd", "-c", self.path],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        testcase.addCleanup(self.stop)
+        harness._poll("the settings manager's selection", lambda: settings_owner() != 0, 10)
+
+    def _write(self, config):
+        with open(self.path, "w") as f:
+            f.write(config)
+
+    def write(self, config):
+        self._write(config)
+        self.proc.send_signal(signal.SIGHUP)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+        harness._poll("the selection's release", lambda: settings_owner() == 0, 10)
+
+
+class DesktopScale(unittest.TestCase):
+
+    def setUp(self):
+        remove_resources()
+        self.addCleanup(remove_resources)
+
+    def start(self, window=""):
+        host = private_host(self, "e2e_window_options_host",
+                            scenario="", env={"FERROWIND_E2E_WINDOW": window})
+        host.start()
+        self.addCleanup(host.stop)
+        return host
+
+    def metrics_with(self, host, ratio, size, timeout=10):
+        return host.wait_event(
+            "window_metrics",
+            lambda r: r["pixel_ratio"] == ratio and (r["width"], r["height"]) == size,
+            timeout=timeout)
+
+    def assert_window_size(self, host, size):
+        wid = host.window()
+        harness._poll("window size %s" % (size,),
+                      lambda: harness.window_geometry(wid) == size, 10)
+
+    def wheel_notch(self, host):
+        """The scroll signal of one notch down over the window."""
+        wid = host.window()
+        subprocess.run(["xdotool", "mousemove", "--window", str(wid), "50", "40"], check=True)
+        host.wait_event("pointer")
+        before = len(host.events("pointer"))
+        subprocess.run(["xdotool", "click", "5"], check=True)
+
+        def notch():
+            return next((r for r in host.events("pointer")[before:] if r["signal_kind"] == 1),
+                        None)
+        return harness._poll("a scroll signal", notch, 10)
+
+    def test_resources_scale_at_start_and_while_running(self):
+        set_resources("Xft.dpi:\t144\n")
+        host = self.start()
+        first = host.wait_event("window_metrics")
+        self.assertEqual((first["pixel_ratio"], first["width"], first["height"]),
+                         (1.5, 960, 720))
+        announced = host.events("displays")
+        self.assertEqual([d["device_pixel_ratio"] for d in announced[0]["displays"]], [1.5])
+        self.assert_window_size(host, (960, 720))
+
+        # A notch scrolls 100 logical pixels: 150 physical ones at 1.5.
+        notch = self.wheel_notch(host)
+        self.assertEqual((notch["phase"], notch["scroll_delta_x"], notch["scroll_delta_y"]),
+                         (HOVER, 0, 150))
+
+        set_resources("Xft.dpi:\t192\n")
+        self.metrics_with(host, 2.0, (1280, 960))
+        self.assert_window_size(host, (1280, 960))
+        again = host.wait_event("displays", lambda r: r["displays"][0]["device_pixel_ratio"] == 2.0)
+        self.assertEqual(again["update_type"], 0)
+        # Every metrics sent since the change carries the new ratio.
+        ratios = [r["pixel_ratio"] for r in host.events("window_metrics")]
+        self.assertEqual(ratios[ratios.index(2.0):], [2.0] * (len(ratios) - ratios.index(2.0)))
+        self.assertEqual(self.wheel_notch(host)["scroll_delta_y"], 200)
+
+        self.assertEqual(host.events("violation"), [])
+        host.close()
+        self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def test_settings_manager_wins_over_resources_and_is_followed(self):
+        set_resources("Xft.dpi:\t96\n")
+        manager = SettingsManager(self, "Xft/DPI 147456\n")
+        host = self.start()
+        first = host.wait_event("window_metrics")
+        self.assertEqual((first["pixel_ratio"], first["width"], first["height"]),
+                         (1.5, 960, 720))
+
+        # As a desktop at 200 % writes it: the factor, and the resolution without it.
+        manager.write("Gdk/WindowScalingFactor 2\nGdk/UnscaledDPI 98304\nXft/DPI 196608\n")
+        self.metrics_with(host, 2.0, (1280, 960))
+        self.assert_window_size(host, (1280, 960))
+
+        # Without a manager the resources hold again.
+        manager.stop()
+        self.metrics_with(host, 1.0, LOGICAL)
+        self.assert_window_size(host, LOGICAL)
+        self.assertEqual(host.events("violation"), [])
+        host.close()
+        self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def test_forced_ratio_wins(self):
+        set_resources("Xft.dpi:\t144\n")
+        host = self.start("forced-ratio")
+        first = host.wait_event("window_metrics")
+        # The window still has the desktop's size; only the ratio is the application's own.
+        self.assertEqual((first["pixel_ratio"], first["width"], first["height"]),
+                         (1.25, 960, 720))
+        self.assertEqual(host.events("displays")[0]["displays"][0]["device_pixel_ratio"], 1.25)
+
+        set_resources("Xft.dpi:\t192\n")
+        time.sleep(0.5)  # the change reaches the host, which must leave the window alone
+        wid = host.window()
+        count = len(host.events("window_metrics"))
+        subprocess.run(["xdotool", "windowmove", "--sync", str(wid), "30", "30"], check=True)
+        moved = host.wait_event("window_metrics",
+                                lambda r: len(host.events("window_metrics")) > count)
+        self.assertEqual((moved["pixel_ratio"], moved["width"], moved["height"]),
+                         (1.25, 960, 720))
+        self.assertEqual(len(host.events("displays")), 1)
+        host.close()
+        self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def test_no_desktop_scale_leaves_the_ratio_to_the_monitor(self):
+        # A manager that states no scale, and resources without Xft.dpi.
+        set_resources("Xft.antialias:\t1\n")
+        SettingsManager(self, "Net/ThemeName \"Adwaita\"\n")
+        host = self.start()
+        first = host.wait_event("window_metrics")
+        # Xvfb's monitor is below 160 dpi: the computed ratio is raised to 1.0.
+        self.assertEqual((first["pixel_ratio"], first["width"], first["height"]),
+                         (1.0, 640, 480))
+        self.assertEqual(self.wheel_notch(host)["scroll_delta_y"], 100)
+        host.close()
+        self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
