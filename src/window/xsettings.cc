@@ -134,7 +134,7 @@ internal::Expected<XSettings> parseXSettings(std::span<const uint8_t> bytes) {
       case typeString: {
         if (in.left() < 4) return malformed(past(index, start));
         const uint32_t length = in.u32();
-        // Compared without padding first: padded() of a length near 2^32 must not wrap.
+        // Unpadded first: padded() of a length near 2^32 wraps where size_t has 32 bits.
         if (in.left() < length || in.left() < padded(length)) {
           return malformed(past(index, start));
         }

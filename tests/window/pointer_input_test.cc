@@ -197,6 +197,32 @@ TEST(PointerScroll, CarriesPhaseButtonsAndUnscaledDeltas) {
   EXPECT_EQ(drag.ScrollDeltaX, -30);
 }
 
+TEST(PointerScroll, WheelNotchesGoThePixelRatioInPhysicalPixels) {
+  struct Case {
+    double pixelRatio, ppsc, scrollAmount, xoffset, yoffset, wantX, wantY;
+  };
+  const Case cases[] = {
+      {1.0, 1, 100, 0, -1, 0, 100},     // a notch down
+      {1.5, 1, 100, 0, -1, 0, 150},
+      {2.0, 1, 100, 1, 2, -200, -400},  // left, and two notches up
+      {1.5, 1, -100, 0, -1, 0, -150},   // a reversed scroll amount
+      // Two pixels per screen coordinate do not scale the deltas: the ratio already counts
+      // physical pixels.
+      {2.0, 2, 100, 0, -0.5, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ratio " << c.pixelRatio << " ppsc " << c.ppsc);
+    windowManager m(0);
+    m.pixelRatio = c.pixelRatio;
+    m.pixelsPerScreenCoordinate = c.ppsc;
+    const embedder::PointerEvent e =
+        wheelScrollEvent(m, 10, 20, c.xoffset, c.yoffset, c.scrollAmount);
+    EXPECT_EQ(e.SignalKind, kFlutterPointerSignalKindScroll);
+    EXPECT_EQ((std::pair{e.ScrollDeltaX, e.ScrollDeltaY}), (std::pair{c.wantX, c.wantY}));
+    EXPECT_EQ((std::pair{e.X, e.Y}), (std::pair{10 * c.ppsc, 20 * c.ppsc}));
+  }
+}
+
 TEST(PointerPresence, LeaveAndReenter) {
   windowManager m(0);
   EXPECT_EQ(phases(pointerEvents(m, m.pointerPhase, 1, 1)), (std::vector<int32_t>{kAdd, kHover}));

@@ -120,6 +120,59 @@ TEST(WindowMetrics, LimitLinePrintedOnceWithItsMetrics) {
   EXPECT_EQ(second.Metrics->PixelRatio, 1.0);
 }
 
+TEST(WindowMetrics, DesktopScaleIsTheRatioUnlessOneIsForced) {
+  const MonitorLayout sparse{{monitorAt(0, 0, 2560, 1440, 597)}, 0};  // computes 0.68
+  const MonitorLayout dense{{monitorAt(0, 0, 1440, 900, 286)}, 0};    // computes 1.6 at 2 ppsc
+  struct Case {
+    const char* name;
+    const MonitorLayout& monitors;
+    int ppsc;
+    std::optional<double> desktop;
+    double forced;
+    double want;
+    bool limitLine;
+  };
+  const Case cases[] = {
+      {"over a sparse monitor's ratio", sparse, 1, 1.5, 0, 1.5, false},
+      {"over a dense monitor's ratio", dense, 2, 1.25, 0, 1.25, false},
+      {"below 1.0 as stated: no minimum", sparse, 1, 0.75, 0, 0.75, false},
+      {"a forced ratio wins", dense, 2, 1.5, 2.5, 2.5, false},
+      {"none: computed from the monitor", sparse, 1, std::nullopt, 0, 1.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    windowManager manager(c.forced);
+    manager.desktopScale = c.desktop;
+    const WindowMetricsOutcome out =
+        manager.computeWindowMetrics(windowAt(0, 0, 800, 600, c.ppsc), c.monitors);
+    ASSERT_TRUE(out.Metrics.has_value());
+    EXPECT_EQ(out.Metrics->PixelRatio, c.want);
+    EXPECT_EQ(manager.pixelRatio, c.want);  // what pointer input and the plugins convert with
+    EXPECT_EQ(out.Lines.size(), c.limitLine ? 1u : 0u);
+  }
+}
+
+TEST(WindowMetrics, SizeKeepingTheLogicalSizeAcrossARatioChange) {
+  struct Case {
+    int width, height;
+    double before, after;
+    std::pair<int, int> want;
+  };
+  const Case cases[] = {
+      {960, 720, 1.5, 2.0, {1280, 960}},
+      {1280, 960, 2.0, 1.0, {640, 480}},
+      {1001, 3, 1.5, 2.0, {1335, 4}},                  // rounded, not cut
+      {3, 2, 4.0, 0.25, {1, 1}},                       // never empty
+      {2000000000, 10, 1.0, 4.0, {INT32_MAX, 40}},     // never past an int
+      {640, 480, 0.0, 2.0, {640, 480}},                // no ratio to go from
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.before << "->"
+                                    << c.after);
+    EXPECT_EQ(sizeKeepingLogicalSize(c.width, c.height, c.before, c.after), c.want);
+  }
+}
+
 TEST(WindowMetrics, ZeroWidthWindowSendsNothingAndKeepsFactor) {
   windowManager manager(0);
   const MonitorLayout monitors{{monitorAt(0, 0, 1440, 900, 286)}, 0};
