@@ -5,6 +5,7 @@ the host runs, and wheel notches in physical pixels."""
 
 import os
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -43,8 +44,37 @@ def settings_owner():
     return int(out)
 
 
-def physical(scale):
-    return (round(LOGICAL[0] * scale), round(LOGICAL[1] * scale))
+def xsettings_integers(values):
+    """A settings property holding integer settings, least significant byte first."""
+    body = b""
+    for name, value in values.items():
+        n = name.encode()
+        body += struct.pack("<BxH", 0, len(n)) + n + b"\0" * (-len(n) % 4)
+        body += struct.pack("<Ii", 0, value)
+    return struct.pack("<B3xII", 0, 1, len(values)) + body
+
+
+class FakeManager:
+    """tests/e2e/fake_settings_manager.py: a manager that writes the bytes it is given."""
+
+    def __init__(self, testcase):
+        self.proc = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__),
+                                              "fake_settings_manager.py")],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        testcase.addCleanup(self.stop)
+        testcase.assertEqual(self.proc.stdout.readline().strip(), "ready")
+
+    def set(self, data):
+        self.proc.stdin.write(data.hex() + "\n")
+        self.proc.stdin.flush()
+        assert self.proc.stdout.readline().strip() == "set"
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            self.proc.wait(timeout=10)
+        self.proc.stdout.close()
 
 
 class SettingsManager:
@@ -87,11 +117,13 @@ class DesktopScale(unittest.TestCase):
         self.addCleanup(host.stop)
         return host
 
-    def metrics_with(self, host, ratio, size, timeout=10):
-        return host.wait_event(
-            "window_metrics",
-            lambda r: r["pixel_ratio"] == ratio and (r["width"], r["height"]) == size,
-            timeout=timeout)
+    def metrics_with(self, host, ratio, size, since=0):
+        """The first window metrics of `ratio` and `size` from the `since`th on."""
+        def found():
+            return next((r for r in host.events("window_metrics")[since:]
+                         if r["pixel_ratio"] == ratio and (r["width"], r["height"]) == size),
+                        None)
+        return harness._poll("window metrics %s at %s" % (size, ratio), found, 10)
 
     def assert_window_size(self, host, size):
         wid = host.window()
@@ -154,10 +186,47 @@ class DesktopScale(unittest.TestCase):
         self.assert_window_size(host, (1280, 960))
 
         # Without a manager the resources hold again.
+        since = len(host.events("window_metrics"))
         manager.stop()
-        self.metrics_with(host, 1.0, LOGICAL)
+        self.metrics_with(host, 1.0, LOGICAL, since)
         self.assert_window_size(host, LOGICAL)
         self.assertEqual(host.events("violation"), [])
+        host.close()
+        self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def test_a_manager_that_starts_late_and_writes_bad_bytes(self):
+        set_resources("Xft.dpi:\t144\n")
+        host = self.start()
+        self.metrics_with(host, 1.5, (960, 720))
+        manager = FakeManager(self)
+        # One setting announced, none there: the manager states nothing, the resources hold.
+        manager.set(struct.pack("<B3xII", 0, 1, 1))
+        host.wait_output("ferrowind: malformed XSETTINGS data: setting 0 runs past the end at "
+                         "byte 12: the XSETTINGS manager's settings ignored\n")
+        manager.set(xsettings_integers({"Xft/DPI": 196608}))
+        self.metrics_with(host, 2.0, (1280, 960))
+        since = len(host.events("window_metrics"))
+        manager.stop()
+        self.metrics_with(host, 1.5, (960, 720), since)
+        self.assert_window_size(host, (960, 720))
+        self.assertEqual(host.events("violation"), [])
+        host.close()
+        self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def test_maximized_window_keeps_its_size(self):
+        set_resources("Xft.dpi:\t96\n")
+        host = self.start("maximized")
+        wid = host.window()
+        harness._poll("maximised state", lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in
+                      harness.xprop(wid, "_NET_WM_STATE"), 10)
+        size = harness.window_geometry(wid)
+        self.metrics_with(host, 1.0, size)
+        # The window manager decides a maximised window's size: only the ratio changes.
+        set_resources("Xft.dpi:\t192\n")
+        self.metrics_with(host, 2.0, size)
+        time.sleep(0.5)
+        self.assertEqual(harness.window_geometry(wid), size)
+        self.assertIn("_NET_WM_STATE_MAXIMIZED_HORZ", harness.xprop(wid, "_NET_WM_STATE"))
         host.close()
         self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
 
