@@ -28,7 +28,6 @@ CursorPosition cursorPosition(GLFWwindow* window) {
   return p;
 }
 
-
 }  // namespace
 
 std::optional<int64_t> pointerButtonBit(int button) {

@@ -193,12 +193,23 @@ void windowManager::desktopScaleChanged(GLFWwindow* window, std::optional<double
   if (glfwGetWindowMonitor(window) != nullptr || glfwGetWindowAttrib(window, GLFW_MAXIMIZED)) {
     return;
   }
-  int width = 0, height = 0;
-  glfwGetWindowSize(window, &width, &height);
-  if (width <= 0 || height <= 0) return;
+  std::pair<int, int> size;
+  glfwGetWindowSize(window, &size.first, &size.second);
+  if (size.first <= 0 || size.second <= 0) return;
+  const std::pair<int, int> to = resizeForRatioChange(size, before, pixelRatio);
   // The resized window's refresh sends its metrics.
-  const auto [newWidth, newHeight] = sizeKeepingLogicalSize(width, height, before, pixelRatio);
-  glfwSetWindowSize(window, newWidth, newHeight);
+  glfwSetWindowSize(window, to.first, to.second);
+}
+
+std::pair<int, int> windowManager::resizeForRatioChange(std::pair<int, int> size, double before,
+                                                         double after) {
+  // The last change's resize has not happened yet when the window still has the size it
+  // had then: it is meant to have the size asked for, at the ratio it was asked for.
+  std::pair<int, int> from = size;
+  if (scaleResize && scaleResize->first == size) from = scaleResize->second;
+  const std::pair<int, int> to = sizeKeepingLogicalSize(from.first, from.second, before, after);
+  scaleResize = {size, to};
+  return to;
 }
 
 std::pair<int, int> sizeKeepingLogicalSize(int width, int height, double before, double after) {

@@ -165,6 +165,15 @@ class windowManager {
   // or full screen, when the window manager decides its size. Main thread.
   void desktopScaleChanged(GLFWwindow* window, std::optional<double> scale);
 
+  // The size in screen coordinates to give a window of `size` when its pixel ratio goes from
+  // `before` to `after`, so that it keeps its logical size. Counted from the size the last
+  // such resize asked for while the window still has the size it had then: the server may
+  // not have applied it yet (two changes in quick succession), and the current size would
+  // then shrink or grow the logical size. Touches no window.
+  std::pair<int, int> resizeForRatioChange(std::pair<int, int> size, double before, double after);
+  // The last such resize: the window's size then, and the size asked for.
+  std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>> scaleResize;
+
   // Where the monitors come from: GLFW by default; tests put their own list in, since a
   // virtual display cannot plug monitors in.
   std::function<MonitorLayout()> monitorSource;

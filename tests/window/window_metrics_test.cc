@@ -173,6 +173,18 @@ TEST(WindowMetrics, SizeKeepingTheLogicalSizeAcrossARatioChange) {
   }
 }
 
+TEST(WindowMetrics, ResizeForARatioChangeCountsFromAResizeStillOnItsWay) {
+  windowManager manager(0);
+  const std::pair start{960, 720};  // 640 by 480 at 1.5
+  EXPECT_EQ(manager.resizeForRatioChange(start, 1.5, 2.0), (std::pair{1280, 960}));
+  // Back to 1.0 before the server applied that: still 640 by 480, not 480 by 360.
+  EXPECT_EQ(manager.resizeForRatioChange(start, 2.0, 1.0), (std::pair{640, 480}));
+  // Applied; later the user makes it 700 by 500 at 2.0, 350 by 250 logical, which the next
+  // change keeps.
+  EXPECT_EQ(manager.resizeForRatioChange({640, 480}, 1.0, 2.0), (std::pair{1280, 960}));
+  EXPECT_EQ(manager.resizeForRatioChange({700, 500}, 2.0, 1.0), (std::pair{350, 250}));
+}
+
 TEST(WindowMetrics, ZeroWidthWindowSendsNothingAndKeepsFactor) {
   windowManager manager(0);
   const MonitorLayout monitors{{monitorAt(0, 0, 1440, 900, 286)}, 0};
