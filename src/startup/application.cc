@@ -20,6 +20,7 @@
 #include "src/loop/glib_main_context.h"
 #include "src/startup/glfw_session.h"
 #include "src/window/input_callbacks.h"
+#include "src/window/desktop_scale_watch.h"
 #include "src/keyboard/keyboard_input.h"
 #include "src/textinput/key_bindings_linux.h"
 #include "src/textinput/input_method_session.h"
@@ -35,7 +36,6 @@
 #include "src/services/settings.h"
 #include "src/services/texture_registry.h"
 #include "src/loop/wakeup_counter.h"
-#include "src/window/desktop_scale_watch.h"
 #include "src/window/window_manager.h"
 
 namespace ferrowind {

@@ -164,26 +164,6 @@ WindowMetricsOutcome windowManager::computeWindowMetrics(const WindowGeometry& w
   return out;
 }
 
-void windowManager::glfwRefreshCallback(GLFWwindow* window) {
-  WindowGeometry geometry;
-  glfwGetFramebufferSize(window, &geometry.WidthPx, &geometry.HeightPx);
-  glfwGetWindowSize(window, &geometry.Width, &geometry.Height);
-  // Read also with a forced ratio: the metrics name the window's display either way.
-  glfwGetWindowPos(window, &geometry.X, &geometry.Y);
-  const MonitorLayout monitors = monitorSource ? monitorSource() : readMonitorLayout();
-  const WindowMetricsOutcome out = computeWindowMetrics(geometry, monitors);
-  for (const std::string& line : out.Lines) internal::logText(line);
-  if (!out.Metrics) return;
-  if (embedder::FlutterEngine* engine = engineOfWindow(window)) {
-    // Before the metrics, which must name an announced display.
-    // The desktop's scale holds on every monitor, as a forced ratio does.
-    const double everywhere = forcedPixelRatio != 0 ? forcedPixelRatio : desktopScale.value_or(0);
-    displays->Announce(*engine,
-                       describeDisplays(monitors, pixelsPerScreenCoordinate, everywhere));
-    engine->SendWindowMetricsEvent(*out.Metrics);  // result deliberately not examined
-  }
-}
-
 void windowManager::desktopScaleChanged(GLFWwindow* window, std::optional<double> scale) {
   desktopScale = scale;
   if (forcedPixelRatio != 0) return;  // the application's ratio stays, and so its size
@@ -222,6 +202,26 @@ std::pair<int, int> sizeKeepingLogicalSize(int width, int height, double before,
     return static_cast<int>(v);
   };
   return {scaled(width), scaled(height)};
+}
+
+void windowManager::glfwRefreshCallback(GLFWwindow* window) {
+  WindowGeometry geometry;
+  glfwGetFramebufferSize(window, &geometry.WidthPx, &geometry.HeightPx);
+  glfwGetWindowSize(window, &geometry.Width, &geometry.Height);
+  // Read also with a forced ratio: the metrics name the window's display either way.
+  glfwGetWindowPos(window, &geometry.X, &geometry.Y);
+  const MonitorLayout monitors = monitorSource ? monitorSource() : readMonitorLayout();
+  const WindowMetricsOutcome out = computeWindowMetrics(geometry, monitors);
+  for (const std::string& line : out.Lines) internal::logText(line);
+  if (!out.Metrics) return;
+  if (embedder::FlutterEngine* engine = engineOfWindow(window)) {
+    // Before the metrics, which must name an announced display.
+    // The desktop's scale holds on every monitor, as a forced ratio does.
+    const double everywhere = forcedPixelRatio != 0 ? forcedPixelRatio : desktopScale.value_or(0);
+    displays->Announce(*engine,
+                       describeDisplays(monitors, pixelsPerScreenCoordinate, everywhere));
+    engine->SendWindowMetricsEvent(*out.Metrics);  // result deliberately not examined
+  }
 }
 
 windowManager::windowManager(double forcePixelRatio)
