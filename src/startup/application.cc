@@ -75,7 +75,12 @@ class publishedWindows {
     app.window = windows.window.get();
     app.resourceWindow = windows.resourceWindow.get();
   }
-  ~publishedWindows() { app.window = app.resourceWindow = nullptr; }
+  ~publishedWindows() {
+    // The desktop's scale watch outlives the windows: it must not reach them any more.
+    if (app.scaleWatch != nullptr) app.scaleWatch->changed = nullptr;
+    app.scaleWatch = nullptr;
+    app.window = app.resourceWindow = nullptr;
+  }
   publishedWindows(const publishedWindows&) = delete;
   publishedWindows& operator=(const publishedWindows&) = delete;
 
@@ -300,9 +305,6 @@ internal::Expected<void> Application::Run() {
        &textureRegistry->engineTasker()},
       wakeups.get(), glib->get());
   while (!glfwWindowShouldClose(window)) turn.Run();
-  // The window goes before the watch does.
-  if (scaleWatch != nullptr) scaleWatch->changed = nullptr;
-  scaleWatch = nullptr;
   // Before the engine shuts down, which the application then hears of no more.
   defaultLifecyclePlugin.windowClosed();
   // Nothing drains the platform handler's queue nor answers its questions any more: release

@@ -49,6 +49,10 @@ class Application {
   std::shared_ptr<embedder::FlutterEngine> engine;
   GLFWwindow* window = nullptr;
   GLFWwindow* resourceWindow = nullptr;  // null when it could not be created
+  // Owned by Run while the windows are there, null when the desktop's scale cannot be read;
+  // and the scale the window was sized for. Main thread.
+  desktopScaleWatch* scaleWatch = nullptr;
+  std::optional<double> windowSizedForScale;
 
  private:
   // The steps after the engine has started; the first error stops them.
@@ -59,10 +63,6 @@ class Application {
   std::unique_ptr<portalSettings> desktopSettings;
   // Made once the engine runs; told of the screen reader and of the portal's settings.
   std::unique_ptr<accessibilityFeatures> a11yFeatures;
-  // Owned by Run, null when the desktop's scale cannot be read; and the scale the window was
-  // sized for. Main thread.
-  desktopScaleWatch* scaleWatch = nullptr;
-  std::optional<double> windowSizedForScale;
 };
 
 // The default configuration with `options` applied, then the built-in plugins.
