@@ -156,7 +156,8 @@ internal::Expected<mainWindows> createWindows(config& c, std::optional<double> d
   if (limits.minWidth != 0) {
     const double scale = desktopScale.value_or(1.0);
     glfwSetWindowSizeLimits(windows.window.get(), scaledLimit(limits.minWidth, scale),
-                            scaledLimit(limits.minHeight, scale), scaledLimit(limits.maxWidth, scale),
+                            scaledLimit(limits.minHeight, scale),
+                            scaledLimit(limits.maxWidth, scale),
                             scaledLimit(limits.maxHeight, scale));
   }
   return windows;

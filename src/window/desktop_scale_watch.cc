@@ -65,7 +65,9 @@ internal::Expected<std::unique_ptr<desktopScaleWatch>> desktopScaleWatch::Open(
   }
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(w->connection_));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0) return internal::Fail("the X display has no screen " + std::to_string(screenNumber));
+  if (screens.rem == 0) {
+    return internal::Fail("the X display has no screen " + std::to_string(screenNumber));
+  }
   w->root_ = screens.data->root;
   w->selectionAtom_ = internAtom(w->connection_, "_XSETTINGS_S" + std::to_string(screenNumber));
   w->settingsAtom_ = internAtom(w->connection_, "_XSETTINGS_SETTINGS");
@@ -142,7 +144,8 @@ void desktopScaleWatch::read() {
       if (parsed) {
         settings = std::move(*parsed);
       } else {
-        lines.push_back("ferrowind: " + parsed.error().text() + ": the XSETTINGS manager's settings ignored");
+        lines.push_back("ferrowind: " + parsed.error().text() +
+                        ": the XSETTINGS manager's settings ignored");
       }
     }
   }
@@ -160,7 +163,8 @@ void desktopScaleWatch::log(const std::vector<std::string>& lines) {
 
 void desktopScaleWatch::watch() {
   watch_ = g_unix_fd_add(
-      xcb_get_file_descriptor(connection_), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+      xcb_get_file_descriptor(connection_),
+      static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](int, GIOCondition, gpointer self) -> gboolean {
         auto* w = static_cast<desktopScaleWatch*>(self);
         w->Refresh();

@@ -209,9 +209,10 @@ MonitorLayout readMonitorLayout();
 embedder::FlutterEngine* engineOfWindow(GLFWwindow* window);
 
 // Main thread; the window-metrics start-up wiring: creates the one windowManager from
-// forcePixelRatio and the desktop's scale (none: it states none), sends the first metrics, installs the refresh callback, creates the 50 ms
-// debouncer feeding glfwDebouceTasker and installs the position callback, which keeps the
-// window's position and debounces a refresh after a move. glfwDebouceTasker must outlive
+// forcePixelRatio and the desktop's scale (none: it states none), sends the first metrics,
+// installs the refresh callback, creates the 50 ms debouncer feeding glfwDebouceTasker and
+// installs the position callback, which keeps the window's position and debounces a refresh
+// after a move. glfwDebouceTasker must outlive
 // every debounced refresh (the debouncer's last timer may fire after the main loop has
 // ended, and then blocks in its Do for good); without it a move refreshes nothing.
 void startWindowManager(GLFWwindow* window, double forcePixelRatio,
