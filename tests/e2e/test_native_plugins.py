@@ -114,16 +114,17 @@ class NativePluginsTest(unittest.TestCase):
             ["reply ferrowind_test/echo hex:" + ("00" + std("yes").hex()),
              "reply %s hex:%s" % (listener, std(["thanks"]).hex())] + sends + [
                 "await",
-                "texture 1 5 7",
+                # The application shows the textures under the ids the plugin answered.
+                "texture reply:17 5 7",
                 # 20-21: the frame was asked of the plugin; then the texture goes away
                 call("pixel_texture/control", "stats"),
                 call("pixel_texture/control", "remove"),
                 "await",
-                "texture 1 5 7",
+                "texture reply:17 5 7",
                 # 22: an OpenGL texture of the plugin's own
                 call("pixel_texture/control", "createGL"),
                 "await",
-                "texture 2 5 7",
+                "texture reply:22 5 7",
                 # 23-24: a fresh channel object of the name removes the handler
                 call("ferrowind_test/echo", "unregister"),
                 "await",
@@ -179,17 +180,19 @@ class NativePluginsTest(unittest.TestCase):
                              ["00" + std("early").hex()])
             self.assertEqual((value(15), value(16)), (("ok", None), ("ok", None)))
 
-            self.assertEqual(value(17), ("ok", 1))
+            # Each texture is known by its address, which the plugin sent as its id.
+            pixels, gl = value(17)[1], value(22)[1]
+            self.assertGreater(pixels, 0xffff)
+            self.assertNotEqual(pixels, gl)
             frames = host.events("texture")
             self.assertEqual([(t["id"], t["result"]) for t in frames],
-                             [(1, True), (1, False), (2, True)])
+                             [(pixels, True), (pixels, False), (gl, True)])
             self.assertEqual((frames[0]["target"], frames[0]["format"]), (0x0DE1, 0x8058))
-            self.assertEqual(value(22), ("ok", 2))
             self.assertEqual((frames[2]["target"], frames[2]["name"], frames[2]["format"]),
                              (0x0DE1, 7, 0x8058))
             self.assertEqual(value(20), ("ok", [1, 5, 7]))
             self.assertEqual(value(21), ("ok", True))
-            host.wait_output("ferrowind: no texture handler found for Texture ID: 1\n")
+            host.wait_output("ferrowind: no texture handler found for Texture ID: %d\n" % pixels)
 
             # The host's accessibility utility, not GTK's, and NO_AT_BRIDGE as it was.
             self.assertEqual(value(18), ("ok", [True, True, 0, True, "Ferrowind", True]))
@@ -231,7 +234,9 @@ class NativePluginsTest(unittest.TestCase):
         with host_of(bundle, scenario) as host:
             host.wait_event("reply", lambda r: r["seq"] == 3, timeout=60)
             got = {r["seq"]: reply_value(r) for r in host.events("reply")}
-            self.assertEqual(got, {1: ("ok", 5), 2: ("ok", 1), 3: ("empty",)})
+            self.assertEqual(got[2][0], "ok")  # the texture's address
+            del got[2]
+            self.assertEqual(got, {1: ("ok", 5), 3: ("empty",)})
             host.close()
             self.assertEqual(host.wait(), 0)
             self.assertIn("ferrowind: native plugin WindowManagerPlugin "
