@@ -16,7 +16,8 @@ import harness
 from plugin_calls import call, method_call, reply_value
 
 PLUGINS = os.environ.get("FERROWIND_NATIVE_PLUGINS", "")
-ALL = ("echo_channel", "pigeon_codec", "event_stream", "pixel_texture", "view_dialog")
+ALL = ("echo_channel", "pigeon_codec", "event_stream", "pixel_texture", "view_dialog",
+       "toplevel_state")
 
 
 def std(value):
@@ -217,6 +218,52 @@ class NativePluginsTest(unittest.TestCase):
             self.assertNotIn("served plugin loaded", out)
             # The handlers were dropped as the engine stopped, releasing the plugin.
             self.assertIn("view_dialog: plugin released\n", out)
+            self.assertEqual(host.events("violation"), [])
+
+    def test_the_views_toplevel_is_the_hosts_window(self):
+        # What a plugin does to its view's toplevel happens to the host's window, and the
+        # toplevel's state is the host window's: each answer is the state GTK reports once
+        # its "window-state-event" came, which the window manager's _NET_WM_STATE drives.
+        # Each answer is [maximized, fullscreen, iconified]; a step checks what it changed
+        # (a window manager may pass through other states on the way).
+        MAX, FULL, ICON = 0, 1, 2
+        steps = [
+            ("state", {MAX: False, FULL: False, ICON: False}),
+            ("maximize", {MAX: True}),
+            ("unmaximize", {MAX: False}),
+            ("fullscreen", {FULL: True}),
+            ("unfullscreen", {FULL: False}),
+            ("iconify", {ICON: True}),
+            ("deiconify", {ICON: False}),
+            ("iconify", {ICON: True}),
+            ("present", {ICON: False}),
+            ("maximize", {MAX: True}),
+            ("fullscreen", {FULL: True, ICON: False}),
+            ("state", {}),  # the state GTK reports at the end, compared with the X server's
+        ]
+        scenario = "".join("%s\nawait\n" % call("toplevel_state/control", method)
+                           for method, _ in steps)
+        bundle = bundle_with_plugins(self, plugins=("toplevel_state",))
+        with host_of(bundle, scenario) as host:
+            host.wait_event("reply", lambda r: r["seq"] == len(steps), timeout=60)
+            got = {r["seq"]: reply_value(r) for r in host.events("reply")}
+            for seq, (method, wanted) in enumerate(steps, start=1):
+                self.assertEqual(got[seq][0], "ok", "%d: %s" % (seq, method))
+                state = got[seq][1]
+                self.assertEqual({i: state[i] for i in wanted}, wanted, "%d: %s" % (seq, method))
+            # The window manager holds the host's window as GTK says, and it was minimised
+            # meanwhile (whether a maximized window stays so when it goes fullscreen is the
+            # window manager's choice).
+            wm_state = harness.xprop(host.window(), "_NET_WM_STATE")
+            self.assertEqual(got[len(steps)][1],
+                             ["_NET_WM_STATE_MAXIMIZED_VERT" in wm_state,
+                              "_NET_WM_STATE_FULLSCREEN" in wm_state,
+                              "_NET_WM_STATE_HIDDEN" in wm_state])
+            self.assertIn("_NET_WM_STATE_FULLSCREEN", wm_state)
+            lifecycle = [m.get("text") for m in messages(host, "flutter/lifecycle")]
+            self.assertIn("AppLifecycleState.paused", lifecycle)
+            host.close()
+            self.assertEqual(host.wait(), 0)
             self.assertEqual(host.events("violation"), [])
 
     def test_plugins_list_chooses_the_plugins(self):
