@@ -13,6 +13,11 @@
 #include "tests/linux_plugin_api/generated_codec.h"
 #include "tests/linux_plugin_api/recording_messenger.h"
 
+#ifndef __FLUTTER_LINUX_INSIDE__
+#define __FLUTTER_LINUX_INSIDE__
+#endif
+#include <flutter_linux/fl_dart_project.h>
+
 namespace ferrowind::linux_plugin_api {
 namespace {
 
@@ -288,6 +293,10 @@ TEST(FlOwnership, EveryGetterHandsOutWhatItsAnnotationSays) {
 TEST(FlOwnership, TextsAreLentOrGivenAsAnnotated) {
   g_autoptr(FlValue) text = fl_value_new_string("t");
   g_autoptr(FlMethodErrorResponse) error = fl_method_error_response_new("c", "m", nullptr);
+  g_autoptr(FlDartProject) project = fl_dart_project_new();
+  char arg[] = "--x";
+  char* argv[] = {arg, nullptr};
+  fl_dart_project_set_dart_entrypoint_arguments(project, argv);
   struct Lent {
     const char* getter;
     std::function<const void*()> get;
@@ -298,6 +307,16 @@ TEST(FlOwnership, TextsAreLentOrGivenAsAnnotated) {
        [&] { return static_cast<const void*>(fl_method_error_response_get_code(error)); }},
       {"fl_method_error_response_get_message",
        [&] { return static_cast<const void*>(fl_method_error_response_get_message(error)); }},
+      {"fl_dart_project_get_assets_path",
+       [&] { return static_cast<const void*>(fl_dart_project_get_assets_path(project)); }},
+      {"fl_dart_project_get_icu_data_path",
+       [&] { return static_cast<const void*>(fl_dart_project_get_icu_data_path(project)); }},
+      {"fl_dart_project_get_aot_library_path",
+       [&] { return static_cast<const void*>(fl_dart_project_get_aot_library_path(project)); }},
+      {"fl_dart_project_get_dart_entrypoint_arguments",
+       [&] {
+         return static_cast<const void*>(fl_dart_project_get_dart_entrypoint_arguments(project));
+       }},
   };
   for (const auto& row : lent) {
     SCOPED_TRACE(row.getter);
