@@ -4,6 +4,8 @@
 // inside the result must be gone then. A getter that hands out a new reference where a lent
 // one is due leaves the object alive (and the address sanitizer's leak check fails the run);
 // one that lends where a new reference is due is released twice, which that build reports.
+// The getters of the objects only a running host makes (registrar, registry, view, engine)
+// are counted by a test plugin instead (view_dialog's "ownership", tests/e2e).
 #include <gtest/gtest.h>
 
 #include <functional>
