@@ -70,7 +70,7 @@ void Iterate(const bool& done) {
 
 struct Row {
   const char* getter;
-  const char* transfer;  // "full" or "none", as the official headers annotate it
+  const char* transfer;  // "full" or "none", as the API's headers annotate it
   // Uses the getter as a plugin does, releases what the plugin owns and says whether the
   // tracked object inside the result still lives.
   std::function<bool()> leaves_alive;
