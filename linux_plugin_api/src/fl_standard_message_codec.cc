@@ -34,7 +34,8 @@ constexpr int kMaxNestingDepth = ferrowind::plugin::StandardMessageCodec::kMaxNe
 // Lists and maps entered on this thread and not yet finished, in either direction. The
 // slots' signatures are fixed, so the depth cannot travel as an argument through a
 // subclass; subclasses reach nested values only through fl_standard_message_codec_*_value,
-// which lands in the list and map code below.
+// which lands in the list and map code below. The one-pass Writer and Reader carry the depth
+// as an argument from there on, starting at this count.
 thread_local int nesting_depth = 0;
 
 class NestingScope {
@@ -71,7 +72,12 @@ class Writer {
   explicit Writer(GError** error) : error_(error) {}
   // Appends to `array`, whose first byte is the alignment origin.
   Writer(GByteArray* array, GError** error)
-      : data_(array->data), len_(array->len), cap_(array->len), array_(array), error_(error) {}
+      : data_(array->data),
+        len_(array->len),
+        cap_(array->len),
+        start_(array->len),
+        array_(array),
+        error_(error) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer() {
@@ -170,15 +176,18 @@ class Writer {
   }
 
   [[gnu::noinline]] void Grow(size_t n) {
-    size_t capacity = std::max({cap_ * 2, len_ + n, size_t{256}});
     if (array_ != nullptr) {
-      // A GByteArray grows no further than asked; its length is the room here and is set
-      // back to what was written in Finish.
+      // The array's length is the room here, set back to what was written in Finish. It
+      // grows by what this writer has written so far, not by what the array held before:
+      // the slots write one small value at a time into arrays of any size.
+      const size_t capacity = len_ + std::max({n, len_ - start_, size_t{64}});
       g_byte_array_set_size(array_, static_cast<guint>(capacity));
       data_ = array_->data;
-    } else {
-      data_ = static_cast<uint8_t*>(g_realloc(data_, capacity));
+      cap_ = capacity;
+      return;
     }
+    const size_t capacity = std::max({cap_ * 2, len_ + n, size_t{256}});
+    data_ = static_cast<uint8_t*>(g_realloc(data_, capacity));
     cap_ = capacity;
   }
 
@@ -270,6 +279,7 @@ class Writer {
   uint8_t* data_ = nullptr;
   size_t len_ = 0;
   size_t cap_ = 0;
+  size_t start_ = 0;
   GByteArray* array_ = nullptr;
   GError** error_;
 };
