@@ -569,6 +569,8 @@ FlValue* read_child(FlStandardMessageCodec* codec, GBytes* buffer, size_t* offse
 // there; every other value is written in one step.
 gboolean write_value_default(FlStandardMessageCodec* codec, GByteArray* buffer, FlValue* value,
                              GError** error) {
+  // Subclasses call the slot directly, past the public function's checks.
+  g_return_val_if_fail(buffer != nullptr, FALSE);
   const bool is_container = value != nullptr && (value->type == FL_VALUE_TYPE_LIST ||
                                                  value->type == FL_VALUE_TYPE_MAP);
   if (!is_container || writes_all(codec)) {
