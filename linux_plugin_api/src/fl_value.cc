@@ -186,30 +186,6 @@ void fl_value_append_double(std::string& out, double value) {
   out += text;
 }
 
-FlValue* fl_value_new_with_room(FlValueType type, size_t extra) {
-  // Every member is set by the constructors; the union is cleared so that a kind that uses
-  // fewer of its words never leaves any undefined.
-  FlValue* value = static_cast<FlValue*>(g_malloc(sizeof(FlValue) + extra));
-  value->type = type;
-  value->ref_count = 1;
-  value->custom = {};
-  return value;
-}
-
-FlValue* fl_value_new_text(const char* data, size_t length) {
-  FlValue* value = fl_value_new_with_room(FL_VALUE_TYPE_STRING, length + 1);
-  char* text = reinterpret_cast<char*>(value + 1);
-  if (length <= ferrowind::plugin::kShortCopyMax) {
-    ferrowind::plugin::CopyShort(text, data, length);
-  } else {
-    memcpy(text, data, length);
-  }
-  text[length] = '\0';
-  value->string_value = text;
-  value->string_length = length;
-  return value;
-}
-
 FlValue* fl_value_new_typed_list_from_data(FlValueType type, gconstpointer data, size_t length) {
   g_return_val_if_fail(is_typed_list(type), nullptr);
   return new_typed_list(type, data, length);

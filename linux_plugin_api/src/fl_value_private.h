@@ -44,8 +44,14 @@ struct _FlValue {
 };
 
 // A value of `type` with `extra` bytes of room after the struct, reference count one and
-// the union cleared.
-FlValue* fl_value_new_with_room(FlValueType type, size_t extra);
+// the union cleared. Inline, as the decoders make one per value.
+inline FlValue* fl_value_new_with_room(FlValueType type, size_t extra) {
+  FlValue* value = static_cast<FlValue*>(g_malloc(sizeof(FlValue) + extra));
+  value->type = type;
+  value->ref_count = 1;
+  value->custom = {};
+  return value;
+}
 
 // The length of the C string that `length` bytes at `text` make: up to the first NUL, since
 // nothing after it could be read back. Short texts are searched without a library call.
@@ -70,7 +76,19 @@ inline size_t fl_value_text_length(const char* text, size_t length) {
 
 // A STRING of the `length` bytes at `data`, none of them NUL (see fl_value_text_length).
 // One allocation.
-FlValue* fl_value_new_text(const char* data, size_t length);
+inline FlValue* fl_value_new_text(const char* data, size_t length) {
+  FlValue* value = fl_value_new_with_room(FL_VALUE_TYPE_STRING, length + 1);
+  char* text = reinterpret_cast<char*>(value + 1);
+  if (length <= ferrowind::plugin::kShortCopyMax) {
+    ferrowind::plugin::CopyShort(text, data, length);
+  } else {
+    memcpy(text, data, length);
+  }
+  text[length] = '\0';
+  value->string_value = text;
+  value->string_length = length;
+  return value;
+}
 
 // A UINT8/INT32/INT64/FLOAT32/FLOAT list of `length` elements copied from `data`, which
 // need not be aligned for the element type.
