@@ -69,9 +69,9 @@ gssize map_find(FlValue* map, FlValue* key) {
   return -1;
 }
 
-// Plugins' logs and tests compare this text with what the official library prints:
-// "%.16f" with the trailing zeros cut, down to one digit after the point. Written without
-// printf, so that the process's LC_NUMERIC cannot turn the point into a comma.
+// The text plugins' logs and tests hold: "%.16f" with the trailing zeros cut, down to one
+// digit after the point. Written without printf, so that the process's LC_NUMERIC cannot
+// turn the point into a comma.
 void append_float_text(std::string& out, double value) {
   char text[400];  // DBL_MAX has 309 integer digits
   auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 16);
