@@ -81,10 +81,30 @@ GdkFilterReturn watch_properties(GdkXEvent* xevent, GdkEvent*, gpointer data) {
       event->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_WM_STATE")) {
     sync_state(GTK_WIDGET(data));
   }
-  // Should anything make GDK select the window's structure after all (a plugin adding
-  // events to the toplevel), GDK would take the window manager's unmapping on iconify for
-  // a withdrawal and stop forwarding deiconify: it never sees either.
-  if (event->type == UnmapNotify || event->type == MapNotify) return GDK_FILTER_REMOVE;
+  // GDK takes the window manager's unmapping on iconify for a withdrawal and would stop
+  // forwarding deiconify: it never sees either. The first mapping still matters: a host
+  // window that was hidden when the toplevel was made (it waits for its first frame) is
+  // withdrawn to GDK, which then keeps maximize and the like to itself.
+  if (event->type == MapNotify) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(data));
+    if (window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) {
+      gdk_synthesize_window_state(window, GDK_WINDOW_STATE_WITHDRAWN, GdkWindowState(0));
+    }
+    return GDK_FILTER_REMOVE;
+  }
+  // The structure is selected for that one mapping only: GDK sees no more of it than
+  // before, so GTK never moves or resizes the host's window after a configure.
+  switch (event->type) {
+    case UnmapNotify:
+    case ConfigureNotify:
+    case ReparentNotify:
+    case GravityNotify:
+    case CirculateNotify:
+    case DestroyNotify:
+      return GDK_FILTER_REMOVE;
+    default:
+      break;
+  }
   return GDK_FILTER_CONTINUE;
 }
 
@@ -104,7 +124,8 @@ static void fl_host_toplevel_realize(GtkWidget* widget) {
   gtk_widget_set_window(widget, window);
   gtk_widget_register_window(widget, window);
   gtk_widget_set_realized(widget, TRUE);
-  XSelectInput(GDK_DISPLAY_XDISPLAY(display), self->host_window, PropertyChangeMask);
+  XSelectInput(GDK_DISPLAY_XDISPLAY(display), self->host_window,
+               PropertyChangeMask | StructureNotifyMask);
   gdk_window_add_filter(window, watch_properties, widget);
   sync_state(widget);
 }

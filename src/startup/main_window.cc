@@ -59,15 +59,17 @@ int scaledLimit(int64_t logical, double scale) {
   return static_cast<int>(std::min<int64_t>(scaledSize(logical, scale), INT32_MAX));
 }
 
-internal::Expected<WindowHandle> createMainWindow(config& c, std::optional<double> desktopScale) {
+internal::Expected<WindowHandle> createMainWindow(config& c, bool showWithFirstFrame,
+                                                  std::optional<double> desktopScale) {
   auto monitor = applyWindowMode(c);
   if (!monitor) return std::unexpected(monitor.error());
 
   internal::opengl::GLFWWindowHint();
   // A placed window is shown only once it stands where it belongs; one started hidden when
-  // the application shows it.
+  // the application shows it; the others with their first frame, when the engine says when
+  // that is.
   const bool placed = c.windowInitialLocation.xpos != 0;
-  if (placed || c.windowStartHidden) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  if (placed || c.windowStartHidden || showWithFirstFrame) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   if (!c.applicationID.empty()) {
     glfwWindowHintString(GLFW_X11_CLASS_NAME, c.applicationID.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, c.applicationID.c_str());
@@ -97,7 +99,7 @@ internal::Expected<WindowHandle> createMainWindow(config& c, std::optional<doubl
   if (placed) {
     glfwSetWindowPos(window.get(), static_cast<int>(c.windowInitialLocation.xpos),
                      static_cast<int>(c.windowInitialLocation.ypos));
-    if (!c.windowStartHidden) glfwShowWindow(window.get());
+    if (!c.windowStartHidden && !showWithFirstFrame) glfwShowWindow(window.get());
   }
   return window;
 }
@@ -133,9 +135,10 @@ internal::Expected<GLFWwindow*> createResourceWindow(GLFWwindow* window) {
   return resource;
 }
 
-internal::Expected<mainWindows> createWindows(config& c, std::optional<double> desktopScale) {
+internal::Expected<mainWindows> createWindows(config& c, bool showWithFirstFrame,
+                                              std::optional<double> desktopScale) {
   mainWindows windows;
-  auto window = createMainWindow(c, desktopScale);
+  auto window = createMainWindow(c, showWithFirstFrame, desktopScale);
   if (!window) return std::unexpected(window.error());
   windows.window = std::move(*window);
 

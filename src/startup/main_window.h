@@ -33,14 +33,16 @@ struct mainWindows {
 inline constexpr const char* kInitialWindowTitle = "Loading..";
 
 // Creates the main window from `c`, then the resource window, then sets the icon and the
-// size limits. In full-screen mode the primary monitor's video mode size is written back
+// size limits. With `showWithFirstFrame` the window is created hidden (and placed), for the
+// caller to show once the first frame is in it; a window that starts hidden stays hidden
+// either way. In full-screen mode the primary monitor's video mode size is written back
 // into `c.windowInitialDimensions`. The initial size and the limits are logical pixels:
 // with a `desktopScale` (the desktop's scale as the host reads it, 1.0 when the desktop
 // states none) they are multiplied by it; without one the host cannot read the desktop's
 // scale and GLFW scales the initial size by its own reading. A resource window that cannot
 // be made is only a warning ("ferrowind: WARNING ..."). Errors: "invalid window mode
 // flutter.windowMode", "creating glfw window: ...", "getting images from icon provider: ...".
-internal::Expected<mainWindows> createWindows(config& c,
+internal::Expected<mainWindows> createWindows(config& c, bool showWithFirstFrame = false,
                                               std::optional<double> desktopScale = std::nullopt);
 
 // The resource window: hidden, undecorated, 1 by 1, sharing `window`'s context. On failure

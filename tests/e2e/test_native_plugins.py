@@ -255,8 +255,10 @@ class NativePluginsTest(unittest.TestCase):
             ("fullscreen", {FULL: True, ICON: False}),
             ("state", {}),  # the state GTK reports at the end, compared with the X server's
         ]
-        scenario = "".join("%s\nawait\n" % call("toplevel_state/control", method)
-                           for method, _ in steps)
+        # The window is on screen from the application's first frame on, which the lifecycle
+        # tells; the window manager keeps no state for a window it has not mapped yet.
+        scenario = "frame\nwait-message flutter/lifecycle 10000\n" + "".join(
+            "%s\nawait\n" % call("toplevel_state/control", method) for method, _ in steps)
         bundle = bundle_with_plugins(self, plugins=("toplevel_state",))
         with host_of(bundle, scenario) as host:
             host.wait_event("reply", lambda r: r["seq"] == len(steps), timeout=60)
