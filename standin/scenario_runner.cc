@@ -66,6 +66,15 @@ void ScenarioRunner::RunStep(const Step& step) {
     case Step::Kind::kSemantics:
       engine_->PostSemantics(step.semantics);
       return;
+    case Step::Kind::kPrint:
+      engine_->Print(step.printed);
+      return;
+    case Step::Kind::kRestart:
+      engine_->Restart();
+      return;
+    case Step::Kind::kKeyAnswerDelay:
+      engine_->SetKeyAnswerDelay(step.ms);
+      return;
   }
 }
 
@@ -93,6 +102,8 @@ void ScenarioRunner::OnReply(int seq, const internal::Bytes& reply) {
   if (framework_.OnReply(seq, reply, *engine_)) return;
   unanswered_.erase(seq);
 }
+
+void ScenarioRunner::OnRestart() { framework_.Restart(); }
 
 void ScenarioRunner::OnMetrics(const WindowMetrics&) {
   if (done_) Frame(std::nullopt);
