@@ -15,6 +15,7 @@ import unittest
 
 import harness
 from harness import Host
+from plugin_calls import call, method_call
 
 VM_SERVICE = re.compile(r"The Dart VM service is listening on ((http|//)[a-zA-Z0-9:/=_\-\.\[\]]+)")
 GLFW_KEY_LEFT_SHIFT = 340
@@ -214,6 +215,35 @@ class HotRestart(unittest.TestCase):
         self.assertEqual(states(1, after_restart=True), [],
                          "the old client was edited after the restart")
         self.assertEqual(states(2), ["", "z"])
+
+    def test_the_applications_plugin_state_starts_afresh(self):
+        def title(label):
+            return ('send flutter/platform jsonmethod:SystemChrome.setApplicationSwitcherDescription '
+                    '{"label":"%s","primaryColor":4282549748}' % label)
+        scenario = "\n".join([
+            "send flutter/platform jsonmethod:System.initializationComplete",
+            call("window_manager", "setPreventClose", {"isPreventClose": True}),
+            title("before"), title("before again"),
+            "await",
+            "restart",
+            # The restarted application names its window again, and does nothing else.
+            title("after"),
+            "await",
+        ]) + "\n"
+        with Host(scenario=scenario, env={"FERROWIND_ROUTE": "/settings"}) as host:
+            host.window("after")
+            host.close("after")
+            # Neither the old prevent-close flag nor the old readiness keeps the window.
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            messages = [(m["channel"], m.get("text", "")) for m in host.events("message")]
+            # The initial route again for the restarted application, once each.
+            self.assertEqual([t for c, t in messages if c == "flutter/navigation"],
+                             ['{"method":"pushRoute","args":"/settings"}'] * 2)
+            self.assertNotIn("System.requestAppExit", "".join(t for _, t in messages))
+            # Nobody listens for the window's events after the restart: no "close" event.
+            self.assertNotIn("close", [method_call(r)[1]["eventName"] for r in host.events("message")
+                                       if r["channel"] == "window_manager"])
+            self.assertEqual(host.events("violation"), [])
 
     def test_late_key_answers_are_waited_for(self):
         # A busy UI thread: the framework deletes the character itself and answers "handled"
