@@ -25,16 +25,19 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
 
   GLFWwindow* const window = to.window;
   GLFWwindow* const resource = to.resourceWindow;
+  // The engine acts on the answers (no current context: no frame), so they say what GLFW
+  // did rather than that it was asked.
   engine.GLMakeCurrent = [window] {
     glfwMakeContextCurrent(window);
-    return true;
+    return glfwGetCurrentContext() == window;
   };
   engine.GLClearCurrent = [] {
     glfwMakeContextCurrent(nullptr);
-    return true;
+    return glfwGetCurrentContext() == nullptr;
   };
-  engine.GLPresent = [window] {
+  engine.GLPresent = [window, registry = to.textureRegistry] {
     glfwSwapBuffers(window);
+    registry->framePresented();
     return true;
   };
   engine.GLFboCallback = [] { return int32_t{0}; };
@@ -42,7 +45,7 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
   engine.GLMakeResourceCurrent = [resource] {
     if (resource == nullptr) return false;
     glfwMakeContextCurrent(resource);
-    return true;
+    return glfwGetCurrentContext() == resource;
   };
   // Any engine thread.
   engine.GLProcResolver = [](const std::string& name) {
