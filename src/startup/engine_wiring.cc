@@ -27,9 +27,19 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
   GLFWwindow* const resource = to.resourceWindow;
   // The engine acts on the answers (no current context: no frame), so they say what GLFW
   // did rather than that it was asked.
-  engine.GLMakeCurrent = [window] {
+  // Main thread. Said once each time it starts failing, not for every frame it costs.
+  engine.GLMakeCurrent = [window, failing = false]() mutable {
     glfwMakeContextCurrent(window);
-    return glfwGetCurrentContext() == window;
+    const bool current = glfwGetCurrentContext() == window;
+    if (!current && !failing) {
+      const char* why = nullptr;
+      glfwGetError(&why);
+      internal::logLine(std::string("ferrowind: cannot make the window's OpenGL context current") +
+                        (why != nullptr ? std::string(": ") + why : std::string()) +
+                        "; frames are not drawn meanwhile");
+    }
+    failing = !current;
+    return current;
   };
   engine.GLClearCurrent = [] {
     glfwMakeContextCurrent(nullptr);
