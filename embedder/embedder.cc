@@ -189,17 +189,17 @@ std::unique_ptr<FlutterEngine> NewFlutterEngine() { return std::make_unique<Flut
 
 uint64_t FlutterEngineGetCurrentTime() { return ::FlutterEngineGetCurrentTime(); }
 
-Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArguments) {
-  size_t first = 0;
-  while (first < vmArguments.size() && vmArguments[first].empty()) ++first;
-
+Result FlutterEngine::Run(void* userData, const std::vector<std::string>& aotVmArguments,
+                          const std::vector<std::string>& switches) {
   std::vector<std::string> commandLine;
-  commandLine.reserve(vmArguments.size() - first + 2);
   commandLine.emplace_back("ferrowind");
-  commandLine.insert(commandLine.end(), vmArguments.begin() + static_cast<std::ptrdiff_t>(first),
-                     vmArguments.end());
 
   if (::FlutterEngineRunsAOTCompiledDartCode()) {
+    size_t first = 0;
+    while (first < aotVmArguments.size() && aotVmArguments[first].empty()) ++first;
+    commandLine.insert(commandLine.end(),
+                       aotVmArguments.begin() + static_cast<std::ptrdiff_t>(first),
+                       aotVmArguments.end());
     auto path = aotLibraryPath();
     if (!path) fatal("Failed to resolve AOT snapshot file: " + path.error().text() + "\n");
     struct stat st;
@@ -210,6 +210,7 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
     // Any other status error is the engine's to judge.
     commandLine.push_back("--aot-shared-library-name=" + *path);
   }
+  commandLine.insert(commandLine.end(), switches.begin(), switches.end());
 
   // The engine reads the texts only during the call: the strings already hold them
   // NUL-terminated, so they are lent, not copied.
@@ -226,6 +227,9 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   args.platform_message_callback = proxy_platform_message_callback;
   args.update_semantics_node_callback = proxy_update_semantics_node_callback;
   args.update_semantics_custom_action_callback = proxy_update_semantics_custom_action_callback;
+  // No log_tag: the engine's own ("flutter") is the one the Flutter tool's log readers know.
+  args.log_message_callback = proxy_log_message_callback;
+  args.on_pre_engine_restart_callback = proxy_on_pre_engine_restart_callback;
   // The VM's own limit for the old generation; 0 would mean none at all.
   args.dart_old_gen_heap_size = -1;
 

@@ -127,15 +127,24 @@ class FlutterEngine {
   // thread), only while semantics are enabled.
   std::function<void(const SemanticsNode&)> SemanticsNodeUpdate;
   std::function<void(const SemanticsCustomAction&)> SemanticsCustomActionUpdate;
+  // The application's print(): the engine's tag ("flutter") and the text. On the engine's UI
+  // thread, which is not the main thread; may come at any time until `Shutdown` returns.
+  std::function<void(std::string tag, std::string message)> LogMessage;
+  // A hot restart is about to begin. Main thread, inside an engine task.
+  std::function<void()> PreEngineRestart;
 
   std::string AssetsPath, IcuDataPath;
 
   // Starts the engine. `userData` is the address of the engine-pointer box (a
   // `FlutterEngine*` variable holding this record's address; it must stay valid until
-  // `Shutdown` has returned); `vmArguments` are the configured engine arguments. Main
-  // thread, once. In ahead-of-time mode a missing libapp.so beside the process's argv[0]
-  // ends the process with status 1.
-  Result Run(void* userData, const std::vector<std::string>& vmArguments);
+  // `Shutdown` has returned). The engine's command line: "ferrowind", then in ahead-of-time
+  // mode `aotVmArguments` and the application library's switch, then `switches` (the
+  // developer's, which come last so that they win). A debug (JIT) engine gets no VM
+  // arguments of the host's: its VM service and Dart asserts stay on, as the Flutter tool
+  // expects. Main thread, once. In ahead-of-time mode a missing libapp.so beside the
+  // process's argv[0] ends the process with status 1.
+  Result Run(void* userData, const std::vector<std::string>& aotVmArguments,
+             const std::vector<std::string>& switches = {});
 
   // Main thread. After it, `SendPlatformMessage` returns ResultEngineClosed.
   Result Shutdown();

@@ -109,4 +109,15 @@ void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData
   if (owned->callback && owned->callback->Handle) owned->callback->Handle(std::move(reply));
 }
 
+void proxy_log_message_callback(const char* tag, const char* message, void* userData) {
+  FlutterEngine* e = record(userData);
+  if (!e || !e->LogMessage) return;
+  e->LogMessage(tag != nullptr ? tag : "", message != nullptr ? message : "");
+}
+
+void proxy_on_pre_engine_restart_callback(void* userData) {
+  FlutterEngine* e = record(userData);
+  if (e && e->PreEngineRestart) e->PreEngineRestart();
+}
+
 }  // namespace ferrowind::embedder

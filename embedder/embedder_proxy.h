@@ -36,5 +36,10 @@ void proxy_update_semantics_custom_action_callback(const FlutterSemanticsCustomA
                                                    void* userData);
 // Delivers a reply to the DataCallback in the reply box at `userData`, once, then frees the box.
 void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData);
+// The application's print(): on the engine's UI thread, not the main thread. Null texts read
+// as empty.
+void proxy_log_message_callback(const char* tag, const char* message, void* userData);
+// Before a hot restart, on the main thread inside an engine task.
+void proxy_on_pre_engine_restart_callback(void* userData);
 
 }  // namespace ferrowind::embedder

@@ -80,6 +80,16 @@ class EngineLink {
   virtual void SetKeyDataHandled(bool handled) = 0;
   // The assets directory that the host passed, where an application finds its files.
   virtual const std::string& assets_path() const = 0;
+  // The application's print(text): to the host's log callback when it gave one, else to
+  // standard output as the engine writes it.
+  virtual void Print(const std::string& text) = 0;
+  // A hot restart: the host's pre-restart callback runs in a platform task, the engine forgets
+  // the pressed keys and the semantics tree, then Application::OnRestart comes on this
+  // thread. Returns once it has come (or the engine shut down first).
+  virtual void Restart() = 0;
+  // From now on the answers to key data and raw key events are posted `ms` later, as from a
+  // busy UI thread; 0 answers at once.
+  virtual void SetKeyAnswerDelay(int64_t ms) = 0;
 
  protected:
   ~EngineLink() = default;
@@ -101,6 +111,9 @@ class Application {
   virtual void OnPointer(const PointerSample& pointer) = 0;
   // The host turned semantics on or off.
   virtual void OnSemanticsEnabled(bool) {}
+  // A hot restart: the application starts afresh and forgets what its framework kept (text
+  // client, keys, route); what the test set up for the run (replies, modes) stays.
+  virtual void OnRestart() {}
   // The host dispatched a semantics action for a node of the tree (the engine has checked
   // that the node exists and semantics are on). `data` is the action's argument, if any.
   virtual void OnSemanticsAction(int32_t, uint32_t, const internal::Bytes&) {}

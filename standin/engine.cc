@@ -5,7 +5,13 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "standin/demo_app.h"
 #include "standin/engine_clock.h"
@@ -85,6 +91,44 @@ std::expected<int, Refusal> ForcedResult() {
   return forced;
 }
 
+std::vector<std::string> ArgvOf(const FlutterProjectArgs* args) {
+  std::vector<std::string> argv;
+  const int argc = STANDIN_FIELD(args, command_line_argc, 0);
+  const char* const* in = STANDIN_FIELD(args, command_line_argv, nullptr);
+  for (int i = 0; in != nullptr && i < argc; ++i) {
+    if (in[i] != nullptr) argv.emplace_back(in[i]);
+  }
+  return argv;
+}
+
+// A port nobody listens on now, as the VM service picks one for port 0.
+int FreeLocalPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+// The service's authentication code: 8 random bytes in URL-safe base64.
+std::string AuthCode() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::random_device random;
+  uint64_t bits = (static_cast<uint64_t>(random()) << 32) | random();
+  std::string code;
+  for (int i = 0; i < 11; ++i, bits >>= 6) code.push_back(kAlphabet[bits & 63]);
+  return code + "=";
+}
+
 // Why the engine refuses window metrics, or nothing: a pixel ratio that is not above 0, a
 // negative inset, or an inset larger than the side it is measured across.
 std::optional<std::string> RefusedMetrics(const FlutterWindowMetricsEvent& e) {
@@ -158,6 +202,7 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
     engine->SetUpRasterizer();
     engine->Start();
   }
+  if (start && !RunsAot()) engine->AnnounceVmService(ArgvOf(args));
   return static_cast<FlutterEngineResult>(*forced);
 }
 
@@ -372,21 +417,121 @@ WaitResult Engine::WaitUntil(const std::function<bool()>& done, Deadline deadlin
       lock.lock();
     }
     if (shut_down_) return WaitResult::kShutDown;
+    const auto next_answer = PostDueKeyAnswers(lock);
+    if (shut_down_) return WaitResult::kShutDown;
+    if (!inbox_.empty()) continue;
     // `done` reads only the application's state, which changes only in Deliver above.
     if (done()) return WaitResult::kDone;
-    if (deadline) {
-      if (std::chrono::steady_clock::now() >= *deadline) return WaitResult::kTimedOut;
-      cv_.wait_until(lock, *deadline);
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) return WaitResult::kTimedOut;
+    Deadline wake = deadline;
+    if (next_answer && (!wake || *next_answer < *wake)) wake = next_answer;
+    if (wake) {
+      cv_.wait_until(lock, *wake);
     } else {
       cv_.wait(lock);
     }
   }
 }
 
+std::optional<std::chrono::steady_clock::time_point> Engine::PostDueKeyAnswers(
+    std::unique_lock<std::mutex>& lock) {
+  while (!delayed_key_answers_.empty()) {
+    auto first = delayed_key_answers_.begin();
+    if (first->first > std::chrono::steady_clock::now()) return first->first;
+    std::function<void()> work = std::move(first->second);
+    delayed_key_answers_.erase(first);
+    lock.unlock();
+    PostTask(std::move(work), false);
+    lock.lock();
+  }
+  return std::nullopt;
+}
+
+void Engine::PostKeyAnswer(std::function<void()> work) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (key_answer_delay_.count() > 0) {
+      if (!started_ || shut_down_) return;
+      delayed_key_answers_.emplace(std::chrono::steady_clock::now() + key_answer_delay_,
+                                   std::move(work));
+      cv_.notify_all();
+      return;
+    }
+  }
+  PostTask(std::move(work), false);
+}
+
+void Engine::SetKeyAnswerDelay(int64_t ms) {
+  std::lock_guard<std::mutex> lock(mu_);
+  key_answer_delay_ = std::chrono::milliseconds(ms);
+}
+
+void Engine::Print(const std::string& text) {
+  if (host_.log_message != nullptr) {
+    // On the UI thread, as the engine calls it.
+    host_.log_message(host_.log_tag.c_str(), text.c_str(), host_.user_data);
+    return;
+  }
+  // The engine's own output: the message alone, then std::endl.
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void Engine::Restart() {
+  PostTask(
+      [this] {
+        if (host_.pre_engine_restart != nullptr) host_.pre_engine_restart(host_.user_data);
+        // In the same task, so that no key event of the host falls between its reset and
+        // the framework's.
+        {
+          std::lock_guard<std::mutex> lock(mu_);
+          keys_pressed_.clear();
+          semantics_tree_ = SemanticsTreeIds();
+        }
+        ToApplication(Restarted{});
+      },
+      false);
+  const uint64_t target = restarts_ + 1;
+  WaitUntil([this, target] { return restarts_ >= target; }, std::nullopt);
+}
+
+void Engine::AnnounceVmService(const std::vector<std::string>& argv) {
+  std::optional<int> port;
+  bool auth_codes = true;
+  for (const std::string& arg : argv) {
+    if (arg == "--disable-vm-service" || arg == "--disable-observatory") return;
+    if (arg == "--disable-service-auth-codes") auth_codes = false;
+    for (std::string_view prefix : {"--vm-service-port=", "--observatory-port="}) {
+      if (!std::string_view(arg).starts_with(prefix)) continue;
+      int value = 0;
+      const char* begin = arg.data() + prefix.size();
+      auto [p, ec] = std::from_chars(begin, arg.data() + arg.size(), value);
+      if (ec == std::errc() && p == arg.data() + arg.size() && value >= 0 && value <= 65535) {
+        port = value;
+      }
+    }
+  }
+  if (!port || *port == 0) port = FreeLocalPort();
+  std::string line = "The Dart VM service is listening on http://127.0.0.1:" +
+                     std::to_string(*port) + "/" + (auth_codes ? AuthCode() + "/" : "") + "\n";
+  // With stdio and unflushed, as the engine writes it: a host whose standard output is a
+  // block-buffered pipe holds it back.
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
 void Engine::Deliver(InboxItem& item) {
   if (auto* in = std::get_if<InboundMessage>(&item)) {
     internal::Bytes reply = app_->OnMessage(in->message);
-    if (in->reply_to) Respond(*in->reply_to, std::move(reply));
+    if (!in->reply_to) return;
+    if (in->message.channel == kRawKeyChannel) {
+      HostHandle target = *in->reply_to;
+      PostKeyAnswer([this, target, reply = std::move(reply)]() mutable {
+        Respond(target, std::move(reply));
+      });
+      return;
+    }
+    Respond(*in->reply_to, std::move(reply));
   } else if (auto* reply = std::get_if<InboundReply>(&item)) {
     app_->OnReply(reply->seq, reply->bytes);
   } else if (auto* metrics = std::get_if<WindowMetrics>(&item)) {
@@ -397,6 +542,9 @@ void Engine::Deliver(InboxItem& item) {
     app_->OnSemanticsEnabled(semantics->enabled);
   } else if (auto* action = std::get_if<SemanticsActionCall>(&item)) {
     app_->OnSemanticsAction(action->id, action->action, action->data);
+  } else if (std::holds_alternative<Restarted>(item)) {
+    app_->OnRestart();
+    ++restarts_;
   }
 }
 
@@ -1111,7 +1259,7 @@ FlutterEngineResult Engine::SendKeyEvent(const FlutterKeyEvent* event,
   for (const auto& [rule, detail] : broken) Violation(rule, detail, false);
   // The answer comes later, on the platform thread, as the engine's does.
   if (callback != nullptr) {
-    PostTask([callback, handled, user_data] { callback(handled, user_data); }, false);
+    PostKeyAnswer([callback, handled, user_data] { callback(handled, user_data); });
   }
   return kSuccess;
 }

@@ -186,8 +186,10 @@ class Engine : private EngineLink {
     uint32_t action;
     internal::Bytes data;
   };
+    // The host's pre-restart callback has run: the application starts afresh.
+  struct Restarted {};
   using InboxItem = std::variant<InboundMessage, InboundReply, WindowMetrics, PointerSample,
-                                 SemanticsSwitch, SemanticsActionCall>;
+                                 SemanticsSwitch, SemanticsActionCall, Restarted>;
 
   Engine(HostCallbacks host, std::unique_ptr<Transcript> transcript,
          std::unique_ptr<Application> app, bool started);
@@ -199,6 +201,15 @@ class Engine : private EngineLink {
   // Queues an item for the application thread (nothing when the engine never started).
   void ToApplication(InboxItem item);
   void Respond(HostHandle target, internal::Bytes reply);
+  // Posts `work` as a platform task now, or after the key answer delay when one is set (the
+  // application thread posts it then, as a busy UI thread answers late).
+  void PostKeyAnswer(std::function<void()> work);
+  // Posts the delayed work that is due; returns when the next is due. Application thread.
+  std::optional<std::chrono::steady_clock::time_point> PostDueKeyAnswers(
+      std::unique_lock<std::mutex>& lock);
+  // The VM service line a debug engine writes once it runs, unless its switches turn the
+  // service off.
+  void AnnounceVmService(const std::vector<std::string>& argv);
 
   // Posts `work` to the platform or render runner. Without `target` it aims a little ahead
   // (NextTargetLocked); an explicit target, a timer's, is used as it is and holds no later
@@ -244,6 +255,9 @@ class Engine : private EngineLink {
   std::vector<std::pair<std::string, std::string>> CheckKeyData(const FlutterKeyEvent& event,
                                                                 uint64_t now_ns);
   const std::string& assets_path() const override { return host_.assets_path; }
+  void Print(const std::string& text) override;
+  void Restart() override;
+  void SetKeyAnswerDelay(int64_t ms) override;
   void PostAppMessage(const std::string& channel, internal::Bytes payload, uintptr_t handle);
 
   const HostCallbacks host_;
@@ -278,6 +292,12 @@ class Engine : private EngineLink {
   SemanticsTreeIds semantics_tree_;                  // guarded by mu_; as the host has it
   std::set<FlutterEngineDisplayId> displays_;        // guarded by mu_; the last announced
   bool single_display_ = false;                      // guarded by mu_; ids then ignored
+  std::chrono::milliseconds key_answer_delay_{0};    // guarded by mu_
+  // Key answers waiting for their time, in the order they are due (equal times in the order
+  // they came).
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>>
+      delayed_key_answers_;                          // guarded by mu_
+  uint64_t restarts_ = 0;                            // application thread only; delivered
 
   uint64_t last_platform_target_ = 0;                // guarded by mu_
   uint64_t last_render_target_ = 0;                  // guarded by mu_

@@ -32,7 +32,11 @@ std::optional<FrameworkKeysMode> ParseFrameworkKeysMode(const std::string& word)
 
 class FrameworkKeys {
  public:
+  FrameworkKeys() = default;
   void SetMode(FrameworkKeysMode mode) { mode_ = mode; }
+  // A hot restart: no client, an empty field, no paste awaited; the mode stays (the framework
+  // is the same one).
+  void Restart() { *this = FrameworkKeys{mode_, own_sends_}; }
 
   // A message the application sends (its own calls on "flutter/textinput" count).
   void OnApplicationSends(const std::string& channel, const internal::Bytes& payload);
@@ -49,6 +53,8 @@ class FrameworkKeys {
   const EditingValue& value() const { return field_.value(); }
 
  private:
+  // Its own sends keep counting up across a restart, so that no number is used twice.
+  FrameworkKeys(FrameworkKeysMode mode, int own_sends) : mode_(mode), own_sends_(own_sends) {}
   void SendValue(EngineLink& engine);
 
   FrameworkKeysMode mode_ = FrameworkKeysMode::kCurrent;

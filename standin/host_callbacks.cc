@@ -171,6 +171,10 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
   host.semantics_node = STANDIN_FIELD(args, update_semantics_node_callback, nullptr);
   host.semantics_custom_action =
       STANDIN_FIELD(args, update_semantics_custom_action_callback, nullptr);
+  host.log_message = STANDIN_FIELD(args, log_message_callback, nullptr);
+  const char* tag = STANDIN_FIELD(args, log_tag, nullptr);
+  host.log_tag = tag != nullptr ? tag : "flutter";
+  host.pre_engine_restart = STANDIN_FIELD(args, on_pre_engine_restart_callback, nullptr);
   if (host.make_current == nullptr) return Refuse("no make_current callback");
   if (host.clear_current == nullptr) return Refuse("no clear_current callback");
   // Exactly one of each pair: with both set the engine cannot tell which one the host means.

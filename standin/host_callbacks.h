@@ -44,6 +44,10 @@ struct HostCallbacks {
   FlutterPlatformMessageCallback platform_message = nullptr;
   FlutterUpdateSemanticsNodeCallback semantics_node = nullptr;  // may be absent
   FlutterUpdateSemanticsCustomActionCallback semantics_custom_action = nullptr;  // may be absent
+  // Dart's print() goes here with the tag when given; the engine writes it itself otherwise.
+  void (*log_message)(const char* tag, const char* message, void* user_data) = nullptr;
+  std::string log_tag;  // "flutter" when the host set none
+  VoidCallback pre_engine_restart = nullptr;  // may be absent
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
   // Platform and render work share one runner: one description, or two with one identifier.

@@ -221,6 +221,22 @@ Expected<Scenario> ParseScenario(std::string_view content) {
       auto update = ParseSemanticsUpdate(Trim(rest));
       if (!update) return fail(update.error().text());
       step.semantics = std::move(*update);
+    } else if (verb == "print") {
+      // Everything after one separating blank, blanks included: print("a  ") keeps them.
+      step.kind = Step::Kind::kPrint;
+      if (!rest.empty()) rest.remove_prefix(1);
+      step.printed = std::string(rest);
+    } else if (verb == "restart") {
+      step.kind = Step::Kind::kRestart;
+      if (!no_more()) return fail("restart takes no arguments");
+    } else if (verb == "key-answer-delay") {
+      step.kind = Step::Kind::kKeyAnswerDelay;
+      auto ms = Number<int64_t>(NextWord(rest), "key-answer-delay MS");
+      if (!ms || *ms < 0) {
+        return fail(ms ? "key-answer-delay MS must not be negative" : ms.error().text());
+      }
+      if (!no_more()) return fail("key-answer-delay takes one argument");
+      step.ms = *ms;
     } else {
       return fail("unknown step \"" + std::string(verb) + "\"");
     }

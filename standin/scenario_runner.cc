@@ -70,6 +70,15 @@ void ScenarioRunner::RunStep(const Step& step) {
     case Step::Kind::kSemantics:
       engine_->PostSemantics(step.semantics);
       return;
+    case Step::Kind::kPrint:
+      engine_->Print(step.printed);
+      return;
+    case Step::Kind::kRestart:
+      engine_->Restart();
+      return;
+    case Step::Kind::kKeyAnswerDelay:
+      engine_->SetKeyAnswerDelay(step.ms);
+      return;
   }
 }
 
@@ -116,6 +125,8 @@ int64_t ScenarioRunner::IdOfReply(int seq) const {
   }
   return -1;
 }
+
+void ScenarioRunner::OnRestart() { framework_.Restart(); }
 
 void ScenarioRunner::OnMetrics(const WindowMetrics&) {
   if (done_) Frame(std::nullopt);

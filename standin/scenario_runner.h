@@ -26,6 +26,7 @@ class ScenarioRunner : public Application {
   void OnReply(int seq, const internal::Bytes& reply) override;
   void OnMetrics(const WindowMetrics& metrics) override;
   void OnPointer(const PointerSample&) override {}
+  void OnRestart() override;
 
  private:
   void RunStep(const Step& step);

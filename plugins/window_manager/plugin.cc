@@ -111,6 +111,9 @@ void WindowManagerPlugin::engage() {
                                                         const WindowStateFlags& after) {
     for (const std::string& name : stateEvents(before, after)) emit(name);
   });
+  // Chained once: after a hot restart they are still in place and only `followed` changes.
+  if (callbacksChained) return;
+  callbacksChained = true;
   // By now every other part of the host has installed its window callbacks.
   previousFocus = glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
     if (previousFocus != nullptr) previousFocus(w, focused);
@@ -147,6 +150,17 @@ void WindowManagerPlugin::emit(const std::string& eventName) {
   if (auto sent = channel->InvokeMethod("onEvent", arguments); !sent) {
     internal::logLine("ferrowind: failed to send the window event: " + sent.error().text());
   }
+}
+
+void WindowManagerPlugin::engineRestarted() {
+  preventClose = false;
+  if (!engaged) return;
+  // Until the restarted application calls again, nobody listens for window events and the
+  // host's own close flow is back.
+  engaged = false;
+  followed = nullptr;
+  defaultPlatformPlugin.closeRequested = nullptr;
+  stateWatch.reset();
 }
 
 bool WindowManagerPlugin::closeRequested() {

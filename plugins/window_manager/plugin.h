@@ -56,6 +56,8 @@ class WindowManagerPlugin : public Plugin, public PluginGLFW {
   std::string TypeName() const override { return "*window_manager.WindowManagerPlugin"; }
   internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
   internal::Expected<void> InitPluginGLFW(GLFWwindow* window) override;
+  // Forgets the prevent-close flag and stops following the window for the application.
+  void engineRestarted() override;
 
   // The window callbacks' side, main thread.
   void emit(const std::string& eventName);
@@ -98,6 +100,7 @@ class WindowManagerPlugin : public Plugin, public PluginGLFW {
   std::unique_ptr<x11Window> x11;
   std::unique_ptr<windowStateWatch> stateWatch;
   bool engaged = false;
+  bool callbacksChained = false;  // the window callbacks that lead to `followed`
   bool preventClose = false;
   bool alwaysOnTop = false;
   bool alwaysOnBottom = false;

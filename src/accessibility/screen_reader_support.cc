@@ -87,6 +87,10 @@ void ScreenReaderSupport::OnCustomAction(embedder::SemanticsCustomAction action)
   if (enabled && tree) tree->UpdateCustomAction(std::move(action));
 }
 
+void ScreenReaderSupport::EngineRestarted() {
+  if (tree) tree->Clear();
+}
+
 void ScreenReaderSupport::WindowTitleChanged(const std::string& title) {
   windowTitle = title;
   if (tree) tree->SetWindowTitle(title);

@@ -59,6 +59,10 @@ class ScreenReaderSupport {
 
   bool Enabled() const { return enabled; }
 
+  // A hot restart: the restarted application sends its tree anew, so the accessible objects
+  // of the old one go (the application and window objects stay, as the window does).
+  void EngineRestarted();
+
   // Told each time semantics go on or off (a reader arrived or left). Unset: nobody listens.
   // Set on the main thread before Start.
   std::function<void(bool enabled)> enabledChanged;

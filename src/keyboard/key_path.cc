@@ -65,6 +65,9 @@ void keyPath::take(GLFWwindow* window, int key, int scancode, int action, int mo
     if (press) charactersOwner = owner::dropped;
     return;
   }
+  // The release of a key the framework saw go down before a hot restart: the restarted one
+  // would take it for a key it never saw pressed.
+  if (keyboard.releaseOfKeyBeforeRestart(scancode, action)) return;
 
   // (b) Key data, then the raw key event; each answer comes later, as an engine task. The
   // key the host's own shortcuts would see is read first: a held key keeps the meaning it
@@ -99,6 +102,7 @@ void keyPath::take(GLFWwindow* window, int key, int scancode, int action, int mo
     settle();
     return;
   }
+  if (boundLogged) return;  // the one line has been said; nothing else happens at a bound
   auto* ticket = new boundTicket{[this, id] { boundPassed(id); }};
   k.bound = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(answerBound.count()),
                                onBound, ticket, freeTicket);
@@ -146,7 +150,7 @@ std::function<void(bool)> keyPath::answerFor(uint64_t id) {
 
 void keyPath::answered(uint64_t id, bool handled) {
   pendingKey* k = find(id);
-  // A key already settled or decided at its bound: the answer comes too late to count.
+  // A key already settled, or dropped at a restart: its answer no longer counts.
   if (k == nullptr || k->decided) return;
   k->handled = k->handled || handled;
   ++k->answersCame;
@@ -159,12 +163,29 @@ void keyPath::boundPassed(uint64_t id) {
   pendingKey* k = find(id);
   if (k == nullptr || k->decided) return;
   k->bound = 0;  // its source ends with this call
-  if (!boundLogged) {
-    boundLogged = true;
-    internal::logLine("ferrowind: no answer to a key event within 1 s: handled as not handled");
+  if (boundLogged) return;
+  boundLogged = true;
+  internal::logLine("ferrowind: no answer to a key event within 1 s: still waiting");
+  // The one line is said: the other keys' bounds have nothing left to do.
+  for (pendingKey& other : keys) {
+    if (other.bound != 0) {
+      g_source_remove(other.bound);
+      other.bound = 0;
+    }
   }
-  decide(*k);
-  settle();
+}
+
+void keyPath::dropWaiting(bool takeHeldNow) {
+  for (pendingKey& key : keys) {
+    if (key.bound != 0) g_source_remove(key.bound);
+  }
+  keys.clear();
+  if (charactersOwner == owner::waiting) charactersOwner = owner::dropped;
+  if (takeHeldNow) {
+    takeHeld();
+  } else {
+    held.clear();
+  }
 }
 
 void keyPath::decide(pendingKey& key) {

@@ -22,11 +22,18 @@
 // pressed before it has been settled.
 //
 // Keys are settled in press order: a key whose answers have come waits for every key pressed
-// before it, also when their answers come back in another order. A key still without its
-// answers after `answerBound` is handled as not handled (as far as its answers are missing),
-// with one line on standard output for the whole run, and answers that come later are
-// ignored. The bound is a one-shot timeout on GLib's default main context, which the main loop
-// iterates; nothing polls.
+// before it, also when their answers come back in another order. The engine answers every
+// key once, with no time bound: a busy UI thread (a debug start, a long frame) can take
+// seconds, and the framework may already have acted on the key. So a key waits for its
+// answers however long they take, and the keys behind it wait with it; after `answerBound`
+// one line on standard output (once for the whole run) says that a key is still waiting. The
+// bound is a one-shot timeout on GLib's default main context, which the main loop iterates;
+// nothing polls.
+//
+// Keys still waiting when the engine restarts or shuts down are dropped: the framework that
+// would answer them is gone, and the host edits nothing for them. After a restart the release
+// of a key held before it is swallowed (keyboard_state.h): the restarted framework never saw
+// it go down.
 //
 // Thread safety: main thread only, every member (GLFW's callbacks, the engine's answers inside
 // engine tasks, the GLib timeouts). The plugins must outlive the path.
@@ -59,6 +66,11 @@ class keyPath {
   ~keyPath();
   keyPath(const keyPath&) = delete;
   keyPath& operator=(const keyPath&) = delete;
+
+  // Drops the keys still waiting, with their characters and bounds: no answer to them will
+  // count, and nothing is edited for them. Keys held back for a screen reader are taken now,
+  // when `takeHeldNow`; at shutdown they are dropped too.
+  void dropWaiting(bool takeHeldNow);
 
   // GLFW's key and character callbacks of the main window.
   void onKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);

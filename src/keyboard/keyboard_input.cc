@@ -47,4 +47,8 @@ void installKeyboardCallbacks(GLFWwindow* window) {
 
 void keyEventsProcessed() { mainKeyPath().endOfEvents(); }
 
+void keysEngineRestarted() { mainKeyPath().dropWaiting(true); }
+
+void keysEngineShutDown() { mainKeyPath().dropWaiting(false); }
+
 }  // namespace ferrowind

@@ -21,4 +21,11 @@ void installKeyboardCallbacks(GLFWwindow* window);
 // press. Main thread, after each of the main loop's event waits.
 void keyEventsProcessed();
 
+// The engine is about to restart the application: keys still waiting for its answers are
+// dropped (nothing is edited for them). After the plugins have forgotten the application's
+// state (the key data record first). Main thread.
+void keysEngineRestarted();
+// The engine is shutting down: keys still waiting are dropped. Main thread.
+void keysEngineShutDown();
+
 }  // namespace ferrowind

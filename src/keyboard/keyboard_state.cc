@@ -131,6 +131,28 @@ void keyboardStatePlugin::focusLost(embedder::FlutterEngine* engine) {
   }
 }
 
+void keyboardStatePlugin::engineRestarted() {
+  for (const auto& [physical, logical] : record_.pressedKeys()) heldAtRestart_.insert(physical);
+  record_ = KeyDataRecord{};
+}
+
+bool keyboardStatePlugin::releaseOfKeyBeforeRestart(int scancode, int action) {
+  if (heldAtRestart_.empty()) return false;
+  const uint64_t physical = keytables::physicalKeyForKeycode(static_cast<uint32_t>(scancode));
+  if (action != GLFW_RELEASE) {
+    // Pressed again (a new down after a release the window system lost): it is the new
+    // framework's key from now on.
+    if (action == GLFW_PRESS) heldAtRestart_.erase(physical);
+    return false;
+  }
+  // A key the record holds again (a modifier brought in line since) is released normally.
+  if (record_.heldLogical(physical)) {
+    heldAtRestart_.erase(physical);
+    return false;
+  }
+  return heldAtRestart_.erase(physical) > 0;
+}
+
 int keyboardStatePlugin::shortcutKey(int key, int scancode, int action, int modifiers) {
   if (keyboard_ == nullptr || action == GLFW_RELEASE) return key;
   const uint64_t physical = keytables::physicalKeyForKeycode(static_cast<uint32_t>(scancode));

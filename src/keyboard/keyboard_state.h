@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "embedder/embedder.h"
@@ -62,6 +63,15 @@ class keyboardStatePlugin : public Plugin {
   // Synthesized ups for every held key, when the main window loses focus. Main thread.
   void focusLost(embedder::FlutterEngine* engine);
 
+  // A hot restart: the restarted framework has seen no key go down, so the record starts
+  // empty; the keys held now are remembered until their release, which
+  // `releaseOfKeyBeforeRestart` tells the key path to swallow.
+  void engineRestarted() override;
+  // Whether this event is the release of a key held when the engine restarted and not
+  // pressed since (the restarted framework never saw it go down: neither key data nor a raw
+  // key event may tell it of the release). Forgets the key once it says so. Main thread.
+  bool releaseOfKeyBeforeRestart(int scancode, int action);
+
   // The GLFW key code under which the host's own editing shortcuts (Cut, Copy, Paste,
   // Select All) should see this key: the letter or digit the layout's logical key names
   // (on AZERTY, the key that types 'a' is GLFW_KEY_A), else `key` unchanged.
@@ -75,6 +85,7 @@ class keyboardStatePlugin : public Plugin {
   std::optional<plugin::MethodChannel> channel;  // set by InitPlugin
   std::unique_ptr<XkbKeyboard> keyboard_;        // null until openKeyboard
   KeyDataRecord record_;
+  std::set<uint64_t> heldAtRestart_;  // physical ids
 };
 
 }  // namespace ferrowind

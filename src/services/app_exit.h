@@ -37,6 +37,8 @@ class appExitGate {
 
   // The application sent "System.initializationComplete".
   void markReady() { ready_ = true; }
+  // A hot restart: the restarted application has not said it is ready yet.
+  void forgetReady() { ready_ = false; }
   bool ready() const { return ready_; }
   bool pending() const { return !waiting.empty(); }
 

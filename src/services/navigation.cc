@@ -14,10 +14,10 @@ internal::Expected<void> navigationPlugin::InitPlugin(plugin::BinaryMessenger& m
   return {};
 }
 
-std::function<void()> initialRouteHook(plugin::BinaryMessenger& messenger, std::string route) {
+std::function<void()> initialRouteHook(plugin::BinaryMessenger& messenger, std::string route,
+                                       std::shared_ptr<std::atomic<bool>> pushed) {
   // Once: a current framework reports its title on every rebuild of its title widget, and
   // each push would add a page. Title handlers may run at the same time, hence the atomic.
-  auto pushed = std::make_shared<std::atomic<bool>>(false);
   return [&messenger, route = std::move(route), pushed] {
     if (pushed->exchange(true)) return;
     auto channel = plugin::NewMethodChannel(messenger, "flutter/navigation",
@@ -27,10 +27,12 @@ std::function<void()> initialRouteHook(plugin::BinaryMessenger& messenger, std::
   };
 }
 
-void addInitialRouteHook(platformPlugin& platform, plugin::BinaryMessenger& messenger) {
+void addInitialRouteHook(platformPlugin& platform, navigationPlugin& navigation,
+                         plugin::BinaryMessenger& messenger) {
   const char* route = std::getenv("FERROWIND_ROUTE");
   if (route == nullptr || *route == '\0') return;
-  platform.flutterInitialized.push_back(initialRouteHook(messenger, route));
+  platform.flutterInitialized.push_back(
+      initialRouteHook(messenger, route, navigation.initialRoutePushed));
 }
 
 }  // namespace ferrowind

@@ -46,6 +46,8 @@ class platformPlugin : public Plugin, public PluginGLFW {
   internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
   // Stores the window, creates the channel and registers the handlers.
   internal::Expected<void> InitPluginGLFW(GLFWwindow* window) override;
+  // The restarted application is asked about closing only once it says it is ready again.
+  void engineRestarted() override { exitGate.forgetReady(); }
 
   // The handlers, registered as asynchronous: each runs on a task of its own, never on the
   // main thread, and takes the call's arguments as raw JSON text. Clipboard.setData refuses

@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "src/accessibility/screen_reader_support.h"
 #include "src/startup/application_identity.h"
 #include "src/startup/default_plugins.h"
+#include "src/startup/engine_switches.h"
 #include "src/startup/engine_wiring.h"
 #include "src/startup/first_frame_show.h"
 #include "src/loop/event_loop.h"
@@ -143,6 +145,19 @@ class readerNotices {
   readerNotices& operator=(const readerNotices&) = delete;
 };
 
+// Writes the printed lines still queued when the run ends, once the engine has shut down and
+// no more can come.
+class printedLinesFlush {
+ public:
+  explicit printedLinesFlush(internal::Tasker& printed) : printed(printed) {}
+  ~printedLinesFlush() { printed.ExecuteTasks(); }
+  printedLinesFlush(const printedLinesFlush&) = delete;
+  printedLinesFlush& operator=(const printedLinesFlush&) = delete;
+
+ private:
+  internal::Tasker& printed;
+};
+
 // Closes the file dialogs still open when the run ends, so that none stays on screen after
 // the window (internal/process/dialog_children.h).
 class dialogsEndGuard {
@@ -220,6 +235,9 @@ internal::Expected<void> Application::Run() {
     internal::logLine(config.applicationID);
     return {};
   }
+  // The engine writes the VM service's address with stdio: on a pipe (the Flutter tool's)
+  // it would otherwise wait in a buffer until the process ends, and the tool never attaches.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Declaration order is teardown order, reversed: GLib's context, input method, GLFW,
   // windows, box, engine shutdown. GLib's context is the main thread's before anything
   // attaches a source to it; its wake-ups reach the loop once GLFW runs (until then they
@@ -259,6 +277,7 @@ internal::Expected<void> Application::Run() {
   embedder::FlutterEngine* eng = engine.get();
   auto eventLoop = std::make_shared<EventLoop>(
       wakeMainLoop, [eng](const FlutterTask& task) { return eng->RunTask(task); });
+  auto printed = std::make_shared<internal::Tasker>(wakeMainLoop);
 
   // Before the engine starts, since its semantics callbacks lead here; released after the
   // engine has been shut down.
@@ -272,7 +291,8 @@ internal::Expected<void> Application::Run() {
                                .eventLoop = eventLoop,
                                .textureRegistry = textureRegistry,
                                .hostMessenger = hostMessenger.get(),
-                               .screenReader = &screenReader});
+                               .screenReader = &screenReader,
+                               .printed = printed});
       !wired) {
     return wired;
   }
@@ -282,8 +302,13 @@ internal::Expected<void> Application::Run() {
   defaultTextinputPlugin.commandModifier =
       linuxBindings ? linuxCommandModifier : macCommandModifier;
 
+  std::vector<std::string> switches = environmentSwitches(
+      [](const char* name) { return std::getenv(name); },
+      [](const std::string& line) { internal::logLine(line); });
+  switches.insert(switches.end(), config.engineSwitches.begin(), config.engineSwitches.end());
+
   engineBox box(eng, window);
-  if (embedder::Result result = engine->Run(box.address(), config.vmArguments);
+  if (embedder::Result result = engine->Run(box.address(), config.vmArguments, switches);
       result != kSuccess) {
     exitOnEngineResult(result);
   }
@@ -296,6 +321,8 @@ internal::Expected<void> Application::Run() {
   firstFrameShow firstFrame([w = window, placement] { showMainWindowForHost(w, placement); });
   // Runs after the engine's shutdown: the answers of the dialogs it closes go nowhere.
   dialogsEndGuard dialogs;
+  // Also after it: what the application printed last is still written.
+  printedLinesFlush flushPrinted(*printed);
   engineShutdownGuard shutdown(*engine, *hostMessenger);
   a11yFeatures = std::make_unique<accessibilityFeatures>(*engine);
   screenReader.enabledChanged = [features = a11yFeatures.get()](bool on) {
@@ -322,9 +349,11 @@ internal::Expected<void> Application::Run() {
         keyEventsProcessed();
       },
       {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
-       &textureRegistry->engineTasker()},
+       &textureRegistry->engineTasker(), printed.get()},
       wakeups.get(), glib->get());
   while (!glfwWindowShouldClose(window)) turn.Run();
+  // No answer will come for them now.
+  keysEngineShutDown();
   // Before the engine shuts down, which the application then hears of no more.
   defaultLifecyclePlugin.windowClosed();
   // Nothing drains the platform handler's queue nor answers its questions any more: release
@@ -359,7 +388,7 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
       });
   if (auto r = initPlugins(config.plugins, hostMessenger, window, registry); !r) return r;
 
-  addInitialRouteHook(defaultPlatformPlugin, hostMessenger);
+  addInitialRouteHook(defaultPlatformPlugin, defaultNavigationPlugin, hostMessenger);
 
   if (glfwDebouceTasker == nullptr) glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
   startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker, windowSizedForScale);

@@ -67,7 +67,12 @@ using IconProvider = std::function<internal::Expected<std::vector<Image>>()>;
 struct config {
   std::string flutterAssetsPath;  // empty: flutter_assets beside the executable
   std::string icuDataPath;        // empty: icudtl.dat beside the executable
+  // The engine's VM arguments in an ahead-of-time bundle; a debug (JIT) bundle gets none, so
+  // that its VM service and Dart asserts stay on for the Flutter tool.
   std::vector<std::string> vmArguments;
+  // The developer's engine switches from the command line; they follow the environment's
+  // (FLUTTER_ENGINE_SWITCHES) on the engine's command line.
+  std::vector<std::string> engineSwitches;
   IconProvider windowIconProvider;  // may be empty
   ::ferrowind::windowDimensions windowInitialDimensions;
   ::ferrowind::windowLocation windowInitialLocation;
@@ -94,6 +99,7 @@ inline const config defaultApplicationConfig{
     .flutterAssetsPath = {},
     .icuDataPath = {},
     .vmArguments = {},
+    .engineSwitches = {},
     .windowIconProvider = {},
     .windowInitialDimensions = {.width = 800, .height = 600},
     .windowInitialLocation = {.xpos = 0, .ypos = 0},

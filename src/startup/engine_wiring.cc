@@ -7,6 +7,9 @@
 #include "internal/bundle/bundle_layout.h"
 #include "internal/execpath/path.h"
 #include "internal/logline/log_line.h"
+#include "src/keyboard/keyboard_input.h"
+#include "src/startup/plugin_interfaces.h"
+#include "src/startup/printed_lines.h"
 
 namespace ferrowind {
 
@@ -79,6 +82,17 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
       [reader = to.screenReader](const embedder::SemanticsCustomAction& action) {
         if (reader != nullptr) reader->OnCustomAction(action);
       };
+  // The engine's UI thread: the line is written on the main thread, in one write, so that it
+  // never lands inside another.
+  engine.LogMessage = [printed = to.printed](std::string tag, std::string message) {
+    printed->Post([text = printedLines(tag, message)] { internal::logText(text); });
+  };
+  engine.PreEngineRestart = [plugins = c.plugins, reader = to.screenReader] {
+    for (Plugin* plugin : plugins) plugin->engineRestarted();
+    // After the key data record has started afresh: keys held back are taken into it.
+    keysEngineRestarted();
+    if (reader != nullptr) reader->EngineRestarted();
+  };
   return {};
 }
 

@@ -19,6 +19,7 @@
 
 #include "embedder/embedder.h"
 #include "internal/errors/failure.h"
+#include "internal/tasker/tasker.h"
 #include "src/startup/config.h"
 #include "src/loop/event_loop.h"
 #include "src/accessibility/screen_reader_support.h"
@@ -38,10 +39,14 @@ struct engineConnections {
   messenger* hostMessenger = nullptr;  // must outlive the engine record's use
   // Receives the semantics tree; must stay until the engine has been shut down.
   accessibility::ScreenReaderSupport* screenReader = nullptr;
+  // Carries the application's printed lines to the main thread, which writes them.
+  std::shared_ptr<internal::Tasker> printed;
 };
 
 // Sets the asset and ICU paths (the configured ones, else beside the executable) and every
-// callback field. Error: "failed to resolve path for executable: ...".
+// callback field. Before a hot restart every plugin of `c`, then the key path and the screen
+// reader support forget the application's state. Error: "failed to resolve path for
+// executable: ...".
 internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const config& c,
                                     const engineConnections& to);
 

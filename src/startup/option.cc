@@ -37,6 +37,10 @@ Option OptionVMArguments(std::vector<std::string> arguments) {
   };
 }
 
+Option EngineSwitches(std::vector<std::string> switches) {
+  return [switches = std::move(switches)](config& c) { c.engineSwitches = switches; };
+}
+
 Option WindowInitialDimensions(int64_t width, int64_t height) {
   if (width < 1) invalidOption("invalid initial value for width, must be 1 or greater.");
   if (height < 1) invalidOption("invalid initial value for height, must be 1 or greater.");

@@ -16,9 +16,12 @@ namespace ferrowind {
 
 using Option = std::function<void(config&)>;
 
-// Replaces vmArguments with an empty first entry (the place of a program name) followed by
-// `arguments`.
+// Replaces vmArguments (used in ahead-of-time bundles only) with an empty first entry (the
+// place of a program name) followed by `arguments`.
 Option OptionVMArguments(std::vector<std::string> arguments);
+
+// Replaces engineSwitches: the engine switches given on the command line (parseCommandLine).
+Option EngineSwitches(std::vector<std::string> switches);
 
 // Validated here, when the option is created: a width or height below 1 prints the reason
 // and ends the process with status 1 (the width is tested first).

@@ -30,6 +30,12 @@ class Plugin {
 
   // Registers the plugin's channels. The messenger outlives the plugin's use of it.
   virtual internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) = 0;
+
+  // A hot restart is about to begin: the application starts afresh and knows nothing of
+  // what it asked for before, so a plugin forgets what belongs to the application (its
+  // flags, its subscriptions) and keeps what belongs to the window or the user. Main
+  // thread, inside an engine task.
+  virtual void engineRestarted() {}
 };
 
 class PluginGLFW {

@@ -295,6 +295,17 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetClient(const ChannelV
   return ChannelValue();
 }
 
+void textinputPlugin::engineRestarted() {
+  if (imFocused) resetInputMethod();
+  model = textinputModel{};
+  preeditText.clear();
+  preeditCursor = 0;
+  editableTransform = identityTransform;
+  markedRect.reset();
+  caretRect.reset();
+  updateInputMethodFocus();
+}
+
 internal::Expected<ChannelValue> textinputPlugin::handleClearClient(const ChannelValue&) {
   model.clientID = 0;
   if (imFocused) {

@@ -56,6 +56,9 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   // Stores the window (its clipboard is the one used), creates the channel and registers the
   // five handlers.
   internal::Expected<void> InitPluginGLFW(GLFWwindow* window) override;
+  // No client, an empty model and nothing composing: the restarted application attaches its
+  // fields anew, and the old client must hear of no more edits.
+  void engineRestarted() override;
 
   // The synchronous handlers; arguments are the raw JSON text of the call. Main thread.
   //

@@ -166,6 +166,12 @@ GLFWcursor* mouseCursorPlugin::cursorFor(const std::string& kind) {
   return cursors[cursorShapeFor(kind).value_or(GLFW_ARROW_CURSOR)];
 }
 
+void mouseCursorPlugin::engineRestarted() {
+  if (window == nullptr) return;
+  glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+  glfwSetCursor(window, nullptr);
+}
+
 internal::Expected<plugin::ChannelValue> mouseCursorPlugin::handleActivateSystemCursor(
     const plugin::ChannelValue& arguments) {
   const auto* map = arguments.If<plugin::ChannelMap>();

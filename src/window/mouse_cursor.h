@@ -42,6 +42,8 @@ class mouseCursorPlugin : public Plugin, public PluginGLFW {
   std::string TypeName() const override { return "*flutter.mouseCursorPlugin"; }
   internal::Expected<void> InitPlugin(plugin::BinaryMessenger& messenger) override;
   internal::Expected<void> InitPluginGLFW(GLFWwindow* window) override;
+  // The window's default pointer, shown: the restarted application has asked for none yet.
+  void engineRestarted() override;
 
  private:
   internal::Expected<plugin::ChannelValue> handleActivateSystemCursor(

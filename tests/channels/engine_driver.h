@@ -128,7 +128,8 @@ class EngineDriver {
                                return engine->RunTask(task);
                              });
     auto glib = GLibMainContext::Open([state = state] { state->Wake(); });
-    const embedder::Result result = engine->Run(&box, {});
+    // No VM service line from the debug engine: tests read the host's own output.
+    const embedder::Result result = engine->Run(&box, {}, {"--disable-vm-service"});
     started.set_value(result);
     if (result != 0) return;
     // The wait of GLFW's event wait, on a condition variable: it ends on a wake-up, a stop

@@ -85,8 +85,10 @@ def private_host(testcase, name, **kwargs):
 class Host:
     """One run of the host executable with a scenario and a transcript of its own."""
 
-    def __init__(self, scenario=None, env=None, bundle=None, executable=None, locale="en_US.UTF-8"):
+    def __init__(self, scenario=None, env=None, bundle=None, executable=None, locale="en_US.UTF-8",
+                 args=()):
         self.tmp = tempfile.mkdtemp(prefix="ferrowind-e2e-")
+        self.args = list(args)
         self.bundle = bundle or BUNDLE
         self.executable = executable or os.path.join(self.bundle, "ferrowind")
         self.transcript_path = os.path.join(self.tmp, "transcript.jsonl")
@@ -133,7 +135,7 @@ class Host:
 
     def start(self):
         self.started_ns = time.monotonic_ns()
-        self.proc = subprocess.Popen([self.executable], cwd=self.tmp, env=self.env,
+        self.proc = subprocess.Popen([self.executable] + self.args, cwd=self.tmp, env=self.env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         for stream, sink in ((self.proc.stdout, self._out), (self.proc.stderr, self._err)):
             t = threading.Thread(target=self._drain, args=(stream, sink), daemon=True)

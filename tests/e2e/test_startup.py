@@ -24,8 +24,8 @@ class NormalRun(unittest.TestCase):
     def test_run_window_and_close(self):
         with Host(scenario=self.SCENARIO, locale="de_DE.UTF-8") as host:
             run = host.wait_event("run")
-            self.assertEqual(run["argv"], ["ferrowind", "--disable-dart-asserts",
-                                           "--disable-observatory"])
+            # A debug bundle: the VM service and Dart asserts stay on (test_dev_loop.py).
+            self.assertEqual(run["argv"], ["ferrowind"])
             bundle = os.path.realpath(harness.BUNDLE)
             self.assertEqual(run["assets_path"], os.path.join(bundle, "flutter_assets"))
             self.assertEqual(run["icu_data_path"], os.path.join(bundle, "icudtl.dat"))
@@ -86,7 +86,10 @@ class Locale(unittest.TestCase):
                 # Read once the host has ended: the transcript can run ahead of the pipe.
                 failure = "ferrowind: failed to detect locale code: "
                 if fails:
-                    self.assertTrue(host.stdout.startswith(failure), host.stdout)
+                    # The first line of the host's own, after the engine's VM service line.
+                    lines = [l for l in host.stdout.splitlines(True)
+                             if not l.startswith("The Dart VM service is listening on ")]
+                    self.assertTrue(lines[0].startswith(failure), host.stdout)
                 else:
                     self.assertNotIn(failure, host.stdout)
 
@@ -166,9 +169,13 @@ class ErrorExits(unittest.TestCase):
             with self.subTest("present"), Host(scenario="", bundle=bundle,
                                                env={"STANDIN_ENGINE_AOT": "1"}) as host:
                 run = host.wait_event("run")
-                self.assertEqual(run["argv"][-1], "--aot-shared-library-name=" + library)
+                # The build's VM arguments: no VM service, no asserts in a deployed app.
+                self.assertEqual(run["argv"], ["ferrowind", "--disable-dart-asserts",
+                                               "--disable-observatory",
+                                               "--aot-shared-library-name=" + library])
                 host.close()
                 self.assertEqual(host.wait(), 0, host.stderr)
+                self.assertNotIn("The Dart VM service is listening on", host.stdout)
 
 
 def visible_windows(host):

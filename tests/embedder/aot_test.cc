@@ -76,6 +76,18 @@ TEST_F(AotTest, LibraryBesideRelativeArgv0IsResolvedAgainstTheWorkingDirectory) 
   EXPECT_EQ(argvOfRun(), (std::vector<std::string>{"ferrowind", "--x", "--aot-shared-library-name=" + library()}));
 }
 
+// The host's own arguments first (leading empty ones dropped, later ones kept), the
+// developer's switches last, so that theirs win.
+TEST_F(AotTest, VmArgumentsAndTheLibraryComeBeforeTheSwitches) {
+  writeLibrary();
+  ProbeRun run = runProbe(bundle, "bin/probe", bundle.dir.string(),
+                          {"", "--disable-observatory", "", "+--vm-service-port=0", "+--x"});
+  EXPECT_EQ(run.out, "result=0\n");
+  EXPECT_EQ(argvOfRun(), (std::vector<std::string>{"ferrowind", "--disable-observatory", "",
+                                                   "--aot-shared-library-name=" + library(),
+                                                   "--vm-service-port=0", "--x"}));
+}
+
 TEST_F(AotTest, MissingLibraryEndsTheProcessWithStatusOne) {
   ProbeRun run = runProbe(bundle, "./bin/../bin/probe", bundle.dir.string());
   EXPECT_EQ(run.exitStatus, 1);

@@ -104,23 +104,27 @@ class EngineTest : public ::testing::Test {
   std::vector<std::shared_ptr<PlatformMessage>> incoming;
 };
 
-TEST_F(EngineTest, CommandLineDropsOnlyLeadingEmptyArguments) {
+// A debug engine gets none of the host's VM arguments (its VM service and asserts stay on for
+// the Flutter tool), only the developer's switches, in their order. (Ahead-of-time command
+// lines: aot_test.cc.)
+TEST_F(EngineTest, DebugCommandLineHoldsOnlyTheSwitches) {
   struct Case {
     std::vector<std::string> vm;
+    std::vector<std::string> switches;
     std::vector<std::string> argv;
   };
   const Case cases[] = {
-      {{"", "", "A"}, {"ferrowind", "A"}},
-      {{"A", "", "B"}, {"ferrowind", "A", "", "B"}},
-      {{}, {"ferrowind"}},
-      {{"", ""}, {"ferrowind"}},
+      {{"", "--disable-dart-asserts", "--disable-observatory"}, {}, {"ferrowind"}},
+      {{"A"}, {"--vm-service-port=0", "--x", "--vm-service-port=8181"},
+       {"ferrowind", "--vm-service-port=0", "--x", "--vm-service-port=8181"}},
+      {{}, {}, {"ferrowind"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.vm));
+    SCOPED_TRACE(::testing::PrintToString(c.switches));
     std::filesystem::remove(bundle.transcript());
     auto e = newHostRecord();
     FlutterEngine* b = e.get();
-    ASSERT_EQ(e->Run(&b, c.vm), 0);
+    ASSERT_EQ(e->Run(&b, c.vm, c.switches), 0);
     ASSERT_EQ(e->Shutdown(), 0);
     auto runs = bundle.events("run");
     ASSERT_EQ(runs.size(), 1u);

@@ -1,4 +1,6 @@
-// Starts the engine with plain callbacks and prints "result=N": run_probe ASSETS ICU [VM ARG...]
+// Starts the engine with plain callbacks and prints "result=N":
+//   run_probe ASSETS ICU [VM ARG | +SWITCH ...]
+// an argument starting with "+" is an engine switch (without the "+"), any other a VM argument.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,8 +23,16 @@ int main(int argc, char** argv) {
   engine->AssetsPath = argv[1];
   engine->IcuDataPath = argv[2];
   ferrowind::embedder::FlutterEngine* box = engine.get();
-  std::vector<std::string> vmArguments(argv + 3, argv + argc);
-  const int result = engine->Run(&box, vmArguments);
+  std::vector<std::string> vmArguments, switches;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.starts_with("+")) {
+      switches.push_back(a.substr(1));
+    } else {
+      vmArguments.push_back(a);
+    }
+  }
+  const int result = engine->Run(&box, vmArguments, switches);
   std::string line = "result=" + std::to_string(result) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

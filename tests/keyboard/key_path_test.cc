@@ -265,33 +265,88 @@ TEST_F(KeyPath, AKeyTheInputMethodConsumesGoesNoFurther) {
   textinput.useInputMethod(nullptr, {});
 }
 
-// Iterates GLib's default context, where the bounds are timeouts, until no key waits.
-bool settleByBound(const keyPath& path) {
+// Iterates GLib's default context, where the bounds are timeouts, until `done` holds (30 s at
+// most).
+template <class Done>
+bool iterateUntil(Done done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (path.waiting() > 0 && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
   }
-  return path.waiting() == 0;
+  return done();
 }
 
-TEST_F(KeyPath, AKeyNeverAnsweredIsLeftAloneAfterTheBound) {
+// A busy UI thread answers late, and the framework may have acted on the key already: the
+// host must not edit it a second time at the bound.
+TEST_F(KeyPath, AKeyWithLateAnswersWaitsForThemPastTheBound) {
+  StdoutCapture out;
+  textinput.model.SetEditingState("x", 1, 1);
+  key(Backspace, press);
+  answerKeyData(0, false);  // the raw answer is late
+  ASSERT_TRUE(iterateUntil([&] { return !out.Text().empty(); }));
+  EXPECT_EQ(out.Text(), "ferrowind: no answer to a key event within 1 s: still waiting\n");
+  EXPECT_EQ(text(), "x") << "edited at the bound";
+  EXPECT_EQ(path.waiting(), 1u);
+  // A key behind it keeps its turn.
+  key(A, press, U"a");
+  answerKeyData(1, false);
+  answerRaw(1, notHandled);
+  EXPECT_EQ(text(), "x") << "a later key went ahead of the waiting one";
+  // The framework deleted the character itself and says so.
+  answerRaw(0, handled);
+  EXPECT_EQ(text(), "xa");
+  EXPECT_EQ(path.waiting(), 0u);
+  EXPECT_EQ(out.Text(), "ferrowind: no answer to a key event within 1 s: still waiting\n");
+}
+
+// At a restart or at shutdown the framework that would answer is gone.
+TEST_F(KeyPath, KeysStillWaitingAreDroppedWithTheirCharacters) {
   StdoutCapture out;
   textinput.model.SetEditingState("", 0, 0);
   key(A, press, U"a");
-  answerKeyData(0, false);  // the raw answer never comes
-  ASSERT_TRUE(settleByBound(path));
-  EXPECT_EQ(text(), "a");
-  // A second one is settled the same way; the line is written once.
   key(B, press, U"b");
-  ASSERT_TRUE(settleByBound(path));
-  EXPECT_EQ(text(), "ab");
-  EXPECT_EQ(out.Text(),
-            "ferrowind: no answer to a key event within 1 s: handled as not handled\n");
-  // Answers that come after the bound change nothing.
-  answerRaw(0, handled);
-  answerKeyData(1, true);
-  answerRaw(1, notHandled);
-  EXPECT_EQ(text(), "ab");
+  path.onCharacter(nullptr, U'c');  // of no key, behind them
+  path.dropWaiting(false);
+  EXPECT_EQ(path.waiting(), 0u);
+  // Answers that come anyway change nothing, and no bound is left to speak.
+  for (size_t n : {0u, 1u}) {
+    answerKeyData(n, false);
+    answerRaw(n, notHandled);
+  }
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(out.Text(), "");
+}
+
+// The restarted framework never saw the key go down: its release must reach it in no form.
+TEST_F(KeyPath, AReleaseOfAKeyHeldAcrossARestartIsSwallowed) {
+  textinput.model.SetEditingState("", 0, 0);
+  key(A, press, U"a");
+  key(B, press, U"b");
+  for (size_t n : {0u, 1u}) {
+    answerKeyData(n, false);
+    answerRaw(n, notHandled);
+  }
+  ASSERT_EQ(text(), "ab");
+  keyboard.engineRestarted();
+  path.dropWaiting(true);
+  const size_t keyData = keyDataCalls.size(), raw = sentOn("flutter/keyevent");
+  key(A, 0);
+  EXPECT_EQ(keyDataCalls.size(), keyData);
+  EXPECT_EQ(sentOn("flutter/keyevent"), raw);
+  EXPECT_EQ(path.waiting(), 0u);
+  // A key pressed again after the restart is the new framework's, release included.
+  key(B, press, U"b");
+  key(B, 0);
+  EXPECT_EQ(keyDataCalls.size(), keyData + 2);
+  EXPECT_EQ(sentOn("flutter/keyevent"), raw + 2);
+  for (size_t n : {keyData, keyData + 1}) answerKeyData(n, false);
+  answerRaw(raw, notHandled);
+  answerRaw(raw + 1, notHandled);
+  EXPECT_EQ(text(), "abb");
+  EXPECT_EQ(path.waiting(), 0u);
 }
 
 }  // namespace
