@@ -139,6 +139,7 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
   host.semantics_node = STANDIN_FIELD(args, update_semantics_node_callback, nullptr);
   host.semantics_custom_action =
       STANDIN_FIELD(args, update_semantics_custom_action_callback, nullptr);
+  host.vsync_callback = STANDIN_FIELD(args, vsync_callback, nullptr);
   if (host.make_current == nullptr) return Refuse("no make_current callback");
   if (host.clear_current == nullptr) return Refuse("no clear_current callback");
   if (host.present == nullptr && host.present_with_info == nullptr) {

@@ -44,6 +44,8 @@ struct HostCallbacks {
   FlutterPlatformMessageCallback platform_message = nullptr;
   FlutterUpdateSemanticsNodeCallback semantics_node = nullptr;  // may be absent
   FlutterUpdateSemanticsCustomActionCallback semantics_custom_action = nullptr;  // may be absent
+  // Null: frames are paced by the engine's own 1/60 s grid.
+  void (*vsync_callback)(void*, intptr_t) = nullptr;
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
   std::string assets_path;

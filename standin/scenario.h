@@ -3,7 +3,7 @@
 //
 // One step a line; blank lines and lines starting with "#" are skipped. Steps: send, post,
 // await, sleep, wait-message, frame, texture, reply, keydata-handled, framework-keys,
-// semantics (see the stand-in engine's contract).
+// semantics, animate (see the stand-in engine's contract).
 // Payloads: "hex:..", "text:..", "jsonmethod:METHOD [ARGS]", "stdmethod:METHOD [VALUE]",
 // "stdmessage:VALUE".
 //
@@ -29,14 +29,14 @@ namespace ferrowind::standin {
 struct Step {
   enum class Kind {
     kSend, kPost, kAwait, kSleep, kWaitMessage, kFrame, kTexture, kReply, kKeyDataHandled,
-    kFrameworkKeys, kSemantics
+    kFrameworkKeys, kSemantics, kAnimate
   };
   Kind kind;
   int line = 0;           // 1-based line in the file
   std::string text;       // the line as written (without the line break)
   std::string channel;    // send, post, wait-message, reply
   internal::Bytes payload;  // send, post, reply
-  int64_t ms = 0;         // sleep, wait-message
+  int64_t ms = 0;         // sleep, wait-message, animate
   int64_t texture_id = 0;   // texture
   uint64_t width = 0;     // texture
   uint64_t height = 0;    // texture

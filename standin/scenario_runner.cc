@@ -66,6 +66,11 @@ void ScenarioRunner::RunStep(const Step& step) {
     case Step::Kind::kSemantics:
       engine_->PostSemantics(step.semantics);
       return;
+    case Step::Kind::kAnimate:
+      // The animation's first frame; the engine asks for each next one.
+      Frame(std::nullopt);
+      engine_->Animate(std::chrono::milliseconds(step.ms));
+      return;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/standin/test_host.h"
 
+#include <algorithm>
+
 namespace ferrowind::standin::testing {
 
 std::vector<uint8_t> B(std::string_view text) { return {text.begin(), text.end()}; }
@@ -62,17 +64,26 @@ bool TestHost::Pump(const std::function<bool()>& done, std::chrono::milliseconds
 
 int TestHost::RunPending() {
   int ran = 0;
-  while (auto task = TakeTask()) {
-    FlutterEngineRunTask(engine_, &*task);
+  while (true) {
+    std::optional<FlutterTask> due;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      const uint64_t now = FlutterEngineGetCurrentTime();
+      auto it = std::find_if(queue_.begin(), queue_.end(),
+                             [&](const Queued& q) { return q.target_ns <= now; });
+      if (it == queue_.end()) return ran;
+      due = it->task;
+      queue_.erase(it);
+    }
+    FlutterEngineRunTask(engine_, &*due);
     ++ran;
   }
-  return ran;
 }
 
 std::optional<FlutterTask> TestHost::TakeTask() {
   std::lock_guard<std::mutex> lock(mu_);
   if (queue_.empty()) return std::nullopt;
-  FlutterTask task = queue_.front();
+  FlutterTask task = queue_.front().task;
   queue_.pop_front();
   return task;
 }
@@ -121,6 +132,11 @@ std::vector<TestHost::Received> TestHost::received() {
   return received_;
 }
 
+std::vector<uint64_t> TestHost::targets() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return targets_;
+}
+
 bool TestHost::MakeCurrent(void*) { return true; }
 bool TestHost::ClearCurrent(void*) { return true; }
 bool TestHost::Present(void* ud) { return static_cast<TestHost*>(ud)->present_result.load(); }
@@ -142,10 +158,11 @@ bool TestHost::RunsOnCurrentThread(void* ud) {
   return std::this_thread::get_id() == static_cast<TestHost*>(ud)->main_thread_;
 }
 
-void TestHost::PostTask(FlutterTask task, uint64_t, void* ud) {
+void TestHost::PostTask(FlutterTask task, uint64_t target, void* ud) {
   auto* host = static_cast<TestHost*>(ud);
   std::lock_guard<std::mutex> lock(host->mu_);
-  host->queue_.push_back(task);
+  host->queue_.push_back(Queued{task, target});
+  host->targets_.push_back(target);
 }
 
 void TestHost::OnMessage(const FlutterPlatformMessage* message, void* ud) {

@@ -62,7 +62,8 @@ class TestHost {
   // Runs posted tasks on this thread until `done` holds or `timeout` passes; true when done.
   bool Pump(const std::function<bool()>& done,
             std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
-  // Runs the tasks due now; returns how many ran.
+  // Runs the tasks due now (target time reached), in the order they were posted; returns
+  // how many ran.
   int RunPending();
   // Takes the oldest queued task without running it.
   std::optional<FlutterTask> TakeTask();
@@ -84,6 +85,8 @@ class TestHost {
   bool HasViolation(const std::string& rule) const;
 
   std::vector<Received> received();
+  // The target time of every task posted so far, in order.
+  std::vector<uint64_t> targets();
 
   // What the host answers to application messages: when set, a reply on the platform thread
   // from inside the message callback.
@@ -115,7 +118,12 @@ class TestHost {
   FlutterCustomTaskRunners runners_{};
 
   mutable std::mutex mu_;
-  std::deque<FlutterTask> queue_;      // guarded by mu_
+  struct Queued {
+    FlutterTask task;
+    uint64_t target_ns;
+  };
+  std::deque<Queued> queue_;           // guarded by mu_
+  std::vector<uint64_t> targets_;      // guarded by mu_
   std::vector<Received> received_;     // guarded by mu_
   std::set<const FlutterPlatformMessageResponseHandle*> answered_;  // guarded by mu_
 };
