@@ -185,6 +185,7 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   args.platform_message_callback = proxy_platform_message_callback;
   args.update_semantics_node_callback = proxy_update_semantics_node_callback;
   args.update_semantics_custom_action_callback = proxy_update_semantics_custom_action_callback;
+  if (VsyncRequest) args.vsync_callback = proxy_vsync_callback;
 
   sendKeyEvent = lookUpEngineFunction<FlutterEngineSendKeyEventFnPtr>("FlutterEngineSendKeyEvent");
   notifyDisplayUpdate = lookUpEngineFunction<FlutterEngineNotifyDisplayUpdateFnPtr>(
@@ -381,6 +382,10 @@ Result FlutterEngine::DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsA
                                               std::span<const uint8_t> data) {
   return ::FlutterEngineDispatchSemanticsAction(Engine, nodeId, action,
                                                 data.empty() ? nullptr : data.data(), data.size());
+}
+
+Result FlutterEngine::OnVsync(intptr_t baton, uint64_t startNanos, uint64_t targetNanos) {
+  return ::FlutterEngineOnVsync(Engine, baton, startNanos, targetNanos);
 }
 
 Result FlutterEngine::RegisterExternalTexture(int64_t textureId) {

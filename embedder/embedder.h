@@ -125,6 +125,10 @@ class FlutterEngine {
   // thread), only while semantics are enabled.
   std::function<void(const SemanticsNode&)> SemanticsNodeUpdate;
   std::function<void(const SemanticsCustomAction&)> SemanticsCustomActionUpdate;
+  // The engine wants a frame: `baton` is to be answered once with `OnVsync`. Any engine
+  // thread. Unset, the engine is given no vsync_callback and paces frames on its own 60 Hz
+  // timer.
+  std::function<void(intptr_t baton)> VsyncRequest;
 
   std::string AssetsPath, IcuDataPath;
 
@@ -203,6 +207,10 @@ class FlutterEngine {
   // data goes to the engine as null and 0.
   Result DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsAction action,
                                  std::span<const uint8_t> data = {});
+
+  // Main thread. Answers the baton of a `VsyncRequest`: the frame begins at `startNanos`
+  // and should be done by `targetNanos`, both on the engine clock.
+  Result OnVsync(intptr_t baton, uint64_t startNanos, uint64_t targetNanos);
 
   // Main thread.
   Result RegisterExternalTexture(int64_t textureId);

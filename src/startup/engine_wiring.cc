@@ -6,6 +6,7 @@
 
 #include "internal/bundle/bundle_layout.h"
 #include "internal/execpath/path.h"
+#include "src/window/glx_vblank.h"
 
 namespace ferrowind {
 
@@ -21,16 +22,23 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
 
   GLFWwindow* const window = to.window;
   GLFWwindow* const resource = to.resourceWindow;
-  engine.GLMakeCurrent = [window] {
+  // The swap interval belongs to the context: set once, the first time it is current. 0: a
+  // swap never waits for the vblank (README, "Frames at the monitor's rate").
+  engine.GLMakeCurrent = [window, intervalSet = std::make_shared<bool>(false)] {
     glfwMakeContextCurrent(window);
+    if (!*intervalSet) {
+      glfwSwapInterval(0);
+      *intervalSet = true;
+    }
     return true;
   };
   engine.GLClearCurrent = [] {
     glfwMakeContextCurrent(nullptr);
     return true;
   };
-  engine.GLPresent = [window] {
+  engine.GLPresent = [window, vsync = to.vsync, vblank = std::make_shared<glxVblank>(window)] {
     glfwSwapBuffers(window);
+    if (vsync) vsync->Swapped([&vblank] { return vblank->Read(); });
     return true;
   };
   engine.GLFboCallback = [] { return int32_t{0}; };
@@ -58,6 +66,10 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
       [m = to.hostMessenger](std::shared_ptr<embedder::PlatformMessage> message) {
         m->handlePlatformMessage(std::move(message));
       };
+  if (to.vsync) {
+    // An engine thread; the answer comes from the main loop's turn.
+    engine.VsyncRequest = [vsync = to.vsync](intptr_t baton) { vsync->Request(baton); };
+  }
   engine.SemanticsNodeUpdate = [reader = to.screenReader](const embedder::SemanticsNode& node) {
     if (reader != nullptr) reader->OnNode(node);
   };
