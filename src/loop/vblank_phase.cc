@@ -5,6 +5,10 @@
 namespace ferrowind {
 
 VblankPhase::Verdict VblankPhase::Add(std::optional<VblankSample> sample, double periodNanos) {
+  if (current == Verdict::Trusted && sample && sample->msc > latest->msc &&
+      sample->ustNanos > latest->ustNanos) {
+    latest = sample;
+  }
   if (current != Verdict::Undecided) return current;
   if (!sample) return current = Verdict::Rejected;
   if (!first || sample->msc < first->msc || sample->ustNanos < first->ustNanos) {
@@ -22,7 +26,14 @@ VblankPhase::Verdict VblankPhase::Add(std::optional<VblankSample> sample, double
       static_cast<double>(sample->ustNanos - first->ustNanos) / static_cast<double>(vblanks);
   current = std::abs(interval - periodNanos) <= Tolerance * periodNanos ? Verdict::Trusted
                                                                         : Verdict::Rejected;
+  latest = sample;
   return current;
+}
+
+std::optional<double> VblankPhase::measuredPeriodNanos() const {
+  if (current != Verdict::Trusted) return std::nullopt;
+  return static_cast<double>(latest->ustNanos - first->ustNanos) /
+         static_cast<double>(latest->msc - first->msc);
 }
 
 void VblankPhase::Reset() { *this = VblankPhase(); }

@@ -6,6 +6,9 @@
 //
 // Feed it one sample after each swap; once it has seen enough vblanks go by it decides, and
 // the decision holds until `Reset` (the period changed: another monitor, another mode).
+// Once trusted, the timestamps also give the vblank's own interval, measured from the first
+// reading to the latest: the nominal rate of a mode is never exactly the rate at which a
+// monitor's vblanks come, and ticks that followed it would slip against them.
 //
 // Thread safety: none; a plain value owned by the main thread.
 #pragma once
@@ -37,11 +40,14 @@ class VblankPhase {
   // Takes a reading (none: the window system offers no timestamps) against the RandR period.
   Verdict Add(std::optional<VblankSample> sample, double periodNanos);
   Verdict verdict() const { return current; }
+  // The interval between vblanks as measured so far; none until trusted.
+  std::optional<double> measuredPeriodNanos() const;
   void Reset();
 
  private:
   Verdict current = Verdict::Undecided;
   std::optional<VblankSample> first;
+  std::optional<VblankSample> latest;
   int stillReadings = 0;
 };
 

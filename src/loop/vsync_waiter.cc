@@ -24,7 +24,8 @@ void vsyncWaiter::answer(intptr_t baton) {
 
 void vsyncWaiter::SetRefreshRate(double hertz) {
   const double period = VsyncGrid::PeriodOfRate(hertz);
-  if (period == grid.periodNanos()) return;
+  if (period == monitorPeriod) return;
+  monitorPeriod = period;
   grid.SetPeriod(period);
   phase.Reset();
 }
@@ -42,7 +43,8 @@ void vsyncWaiter::Swapped(const ReadVblank& read) {
       break;
   }
   const std::optional<VblankSample> sample = read ? read() : std::nullopt;
-  if (phase.Add(sample, grid.periodNanos()) == VblankPhase::Verdict::Trusted && sample) {
+  if (phase.Add(sample, monitorPeriod) == VblankPhase::Verdict::Trusted && sample) {
+    grid.SetPeriod(*phase.measuredPeriodNanos());
     grid.AnchorAt(sample->ustNanos);
   }
 }

@@ -7,7 +7,8 @@
 // The grid's period is the refresh period of the monitor that shows the window
 // (`SetRefreshRate`, 60 Hz until told and for monitors without a rate). Its phase comes from
 // the swaps: the window system's vblank timestamps while they agree with that period (see
-// vblank_phase.h), otherwise the first swap, from which a steady grid goes on.
+// vblank_phase.h; the ticks then follow the vblanks' measured interval), otherwise the first
+// swap, from which a steady grid goes on.
 //
 // Thread safety: `Request` from any thread; everything else on the main thread, which
 // drains `answers()` (the main loop's turn, and `AnswerOutstanding` before the engine shuts
@@ -72,6 +73,7 @@ class vsyncWaiter {
   const std::function<uint64_t()> clock;
   // Main thread only, below.
   VsyncGrid grid;
+  double monitorPeriod = VsyncGrid::DefaultPeriodNanos;  // from the rate, as told
   VblankPhase phase;
   uint64_t swaps = 0;
 };
