@@ -9,55 +9,15 @@ Xorg needs root to start; without root, or when the server does not start, those
 report themselves skipped."""
 
 import os
-import shutil
 import statistics
-import subprocess
-import tempfile
-import time
 import unittest
 
-import harness
+import dummy_xorg
 from harness import Host
+from dummy_xorg import MODE_60, RATE_144, RATE_60
 from plugin_calls import call
 
 CHANNEL = "window_manager"
-
-# Modelines whose exact rates are 144.05 Hz and 60.02 Hz: the same timings, two dot clocks.
-MODE_144 = "1280x800_144"
-MODE_60 = "1280x800_60"
-XORG_CONFIG = """
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoEnableDevices" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-  Modeline "%s" 240.45 1280 1368 1504 1728 800 803 809 966
-  Modeline "%s" 100.19 1280 1368 1504 1728 800 803 809 966
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "%s"
-    Virtual 2560 800
-  EndSubSection
-EndSection
-""" % (MODE_144, MODE_60, MODE_144)
-
-RATE_144 = 240.45e6 / (1728 * 966)
-RATE_60 = 100.19e6 / (1728 * 966)
 
 
 def move_to(x, y):
@@ -118,63 +78,14 @@ class OnXvfb(Pacing, unittest.TestCase):
             self.assert_clean_exit(host)
 
 
-class DummyServer:
-    """Xorg with the dummy driver on a display of its own, two monitors side by side, and a
-    window manager; skips the test when it cannot run."""
-
-    def __init__(self, testcase):
-        if os.geteuid() != 0:
-            testcase.skipTest("Xorg's dummy driver needs root to start")
-        if shutil.which("Xorg") is None or shutil.which("xrandr") is None:
-            testcase.skipTest("Xorg or xrandr is not installed")
-        self.dir = tempfile.mkdtemp(prefix="ferrowind-xorg-")
-        testcase.addCleanup(shutil.rmtree, self.dir, True)
-        config = os.path.join(self.dir, "xorg.conf")
-        with open(config, "w") as f:
-            f.write(XORG_CONFIG)
-        read_fd, write_fd = os.pipe()
-        self.xorg = subprocess.Popen(
-            ["Xorg", "-displayfd", str(write_fd), "-config", config, "-noreset", "-nolisten",
-             "tcp", "-logfile", os.path.join(self.dir, "xorg.log"), "-novtswitch"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        testcase.addCleanup(self._stop, self.xorg)
-        number = b""
-        with os.fdopen(read_fd, "rb") as f:
-            number = f.readline().strip()  # empty when the server ends first
-        if not number:
-            testcase.skipTest("Xorg with the dummy driver did not start")
-        self.display = ":" + number.decode()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("XAUTHORITY", None)
-        self.xrandr("--addmode", "DUMMY1", MODE_60)
-        self.xrandr("--output", "DUMMY1", "--mode", MODE_60, "--right-of", "DUMMY0")
-        # A query makes the server probe its outputs again: only then does the second one count
-        # as connected for clients that read the current configuration (GLFW).
-        self.xrandr("--query")
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        testcase.addCleanup(self._stop, self.wm)
-        harness._poll("openbox", lambda: subprocess.run(
-            ["wmctrl", "-m"], env=self.env, capture_output=True).returncode == 0, 10)
-
-    def xrandr(self, *args):
-        subprocess.run(["xrandr"] + list(args), env=self.env, check=True, capture_output=True)
-
-    @staticmethod
-    def _stop(process):
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 class OnTwoMonitors(Pacing, unittest.TestCase):
 
     def setUp(self):
-        self.server = DummyServer(self)
+        try:
+            self.server = dummy_xorg.DummyServer()
+        except dummy_xorg.Unavailable as e:
+            self.skipTest(str(e))
+        self.addCleanup(self.server.stop)
         # The harness finds and closes windows on the display its environment names.
         previous = os.environ.get("DISPLAY")
         os.environ["DISPLAY"] = self.server.display
