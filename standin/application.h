@@ -67,6 +67,9 @@ class EngineLink {
   // application thread is otherwise idle and the frame's vsync has come; requests made
   // before then are one frame, of the latest picture.
   virtual void PostFrame(Painter paint, std::optional<TextureRequest> texture = std::nullopt) = 0;
+  // Delivers the host's events to the application until the frames asked for so far have
+  // been drawn (or the engine shuts down).
+  virtual WaitResult WaitForFrame() = 0;
   // Delivers the host's events to the application until `done` holds, the deadline passes or
   // the engine shuts down, and says which came first. `done` reads the application's own
   // state; with `done` always true it delivers what has arrived so far and returns.

@@ -415,7 +415,13 @@ void Engine::PostFrame(Painter paint, std::optional<TextureRequest> texture) {
   last_paint_ = paint;
   // A texture asked for by an earlier request is still asked for in the one frame drawn.
   if (!texture && wanted_frame_) texture = wanted_frame_->texture;
-  wanted_frame_ = WantedFrame{std::move(paint), texture};
+  wanted_frame_ = WantedFrame{std::move(paint), texture, ++frame_requests_};
+}
+
+WaitResult Engine::WaitForFrame() {
+  const uint64_t request = frame_requests_;
+  // `done` runs with mu_ held.
+  return WaitUntil([this, request] { return frame_requests_drawn_ >= request; }, std::nullopt);
 }
 
 WaitResult Engine::Animate(std::chrono::milliseconds duration) {
@@ -442,7 +448,7 @@ double Engine::WindowDisplayPeriodNs() const {
 void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
   if (frame_phase_ == FramePhase::kIdle && !wanted_frame_ && last_paint_ &&
       std::chrono::steady_clock::now() < animate_until_) {
-    wanted_frame_ = WantedFrame{last_paint_, std::nullopt};
+    wanted_frame_ = WantedFrame{last_paint_, std::nullopt, ++frame_requests_};
   }
   if (frame_phase_ == FramePhase::kIdle && wanted_frame_) {
     if (host_.vsync_callback != nullptr) {
@@ -470,6 +476,7 @@ void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
         {
           std::lock_guard<std::mutex> drawn(mu_);
           frame_phase_ = FramePhase::kIdle;
+          frame_requests_drawn_ = std::max(frame_requests_drawn_, frame.request);
         }
         cv_.notify_all();
       },

@@ -223,6 +223,7 @@ class Engine : private EngineLink {
   void PostFrame(Painter paint, std::optional<TextureRequest> texture) override;
   void PostSemantics(SemanticsUpdate update) override;
   WaitResult Animate(std::chrono::milliseconds duration) override;
+  WaitResult WaitForFrame() override;
   WaitResult WaitUntil(const std::function<bool()>& done, Deadline deadline) override;
   void Violation(const std::string& rule, const std::string& detail) override {
     Violation(rule, detail, false);
@@ -274,9 +275,12 @@ class Engine : private EngineLink {
   struct WantedFrame {
     Painter paint;
     std::optional<TextureRequest> texture;
+    uint64_t request = 0;  // the latest request it stands for
   };
   enum class FramePhase { kIdle, kAwaitingVsync, kStartKnown, kDrawing };
   std::optional<WantedFrame> wanted_frame_;                  // application thread only
+  uint64_t frame_requests_ = 0;                              // application thread only
+  uint64_t frame_requests_drawn_ = 0;                        // guarded by mu_
   Painter last_paint_;                                       // application thread only
   std::chrono::steady_clock::time_point animate_until_{};   // application thread only
   uint64_t fallback_origin_ns_ = 0;       // set before the application thread starts

@@ -48,11 +48,15 @@ void ScenarioRunner::RunStep(const Step& step) {
                          Clock::now() + std::chrono::milliseconds(step.ms));
       return;
     }
+    // The step ends once its frame is drawn, so that what follows comes after it, as the
+    // scenario reads.
     case Step::Kind::kFrame:
       Frame(std::nullopt);
+      engine_->WaitForFrame();
       return;
     case Step::Kind::kTexture:
       Frame(TextureRequest{step.texture_id, step.width, step.height});
+      engine_->WaitForFrame();
       return;
     case Step::Kind::kReply:
       replies_[step.channel] = step.payload;
