@@ -731,6 +731,15 @@ typedef FlutterEngineResult (*FlutterEngineUpdateAccessibilityFeaturesFnPtr)(
     FlutterEngine engine, FlutterAccessibilityFeature features);
 typedef FlutterEngineResult (*FlutterEngineAddViewFnPtr)(FlutterEngine engine,
                                                          const FlutterAddViewInfo* info);
+/* The callback runs once after the next frame has been presented (the engine calls it on its
+ * render thread). */
+typedef FlutterEngineResult (*FlutterEngineSetNextFrameCallbackFnPtr)(FlutterEngine engine,
+                                                                      VoidCallback callback,
+                                                                      void* user_data);
+/* Any thread: the callback runs on the render thread after the work already posted there. */
+typedef FlutterEngineResult (*FlutterEnginePostRenderThreadTaskFnPtr)(FlutterEngine engine,
+                                                                      VoidCallback callback,
+                                                                      void* user_data);
 
 #if defined(__cplusplus)
 } /* extern "C" */

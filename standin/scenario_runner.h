@@ -28,7 +28,8 @@ class ScenarioRunner : public Application {
   void OnPointer(const PointerSample&) override {}
 
  private:
-  void RunStep(const Step& step);
+  // `last`: no step follows.
+  void RunStep(const Step& step, bool last);
   void Frame(std::optional<TextureRequest> texture);
 
   const Scenario scenario_;

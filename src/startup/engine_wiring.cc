@@ -6,6 +6,7 @@
 
 #include "internal/bundle/bundle_layout.h"
 #include "internal/execpath/path.h"
+#include "internal/logline/log_line.h"
 #include "src/window/glx_vblank.h"
 
 namespace ferrowind {
@@ -22,22 +23,36 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
 
   GLFWwindow* const window = to.window;
   GLFWwindow* const resource = to.resourceWindow;
+  // The engine acts on the answers (no current context: no frame), so they say what GLFW
+  // did rather than that it was asked.
+  // Main thread. Said once each time it starts failing, not for every frame it costs.
   // The swap interval belongs to the context: set once, the first time it is current. 0: a
   // swap never waits for the vblank (README, "Frames at the monitor's rate").
-  engine.GLMakeCurrent = [window, intervalSet = std::make_shared<bool>(false)] {
+  engine.GLMakeCurrent = [window, failing = false, intervalSet = false]() mutable {
     glfwMakeContextCurrent(window);
-    if (!*intervalSet) {
-      glfwSwapInterval(0);
-      *intervalSet = true;
+    const bool current = glfwGetCurrentContext() == window;
+    if (!current && !failing) {
+      const char* why = nullptr;
+      glfwGetError(&why);
+      internal::logLine(std::string("ferrowind: cannot make the window's OpenGL context current") +
+                        (why != nullptr ? std::string(": ") + why : std::string()) +
+                        "; frames are not drawn meanwhile");
     }
-    return true;
+    failing = !current;
+    if (current && !intervalSet) {
+      glfwSwapInterval(0);
+      intervalSet = true;
+    }
+    return current;
   };
   engine.GLClearCurrent = [] {
     glfwMakeContextCurrent(nullptr);
-    return true;
+    return glfwGetCurrentContext() == nullptr;
   };
-  engine.GLPresent = [window, vsync = to.vsync, vblank = std::make_shared<glxVblank>(window)] {
+  engine.GLPresent = [window, registry = to.textureRegistry, vsync = to.vsync,
+                      vblank = std::make_shared<glxVblank>(window)] {
     glfwSwapBuffers(window);
+    registry->framePresented();
     if (vsync) vsync->Swapped([&vblank] { return vblank->Read(); });
     return true;
   };
@@ -46,7 +61,7 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
   engine.GLMakeResourceCurrent = [resource] {
     if (resource == nullptr) return false;
     glfwMakeContextCurrent(resource);
-    return true;
+    return glfwGetCurrentContext() == resource;
   };
   // Any engine thread.
   engine.GLProcResolver = [](const std::string& name) {
