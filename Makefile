@@ -47,6 +47,7 @@ run: build
 bench: build
 	scripts/run-benchmarks $(BUILD_DIR)
 	scripts/bench-host $(BUILD_DIR)
+	bench/frame_jitter/frame-jitter $(BUILD_DIR)
 
 # The fuzzing build uses its own compiler (clang, for libFuzzer), which the set-up installs
 # only for this target.

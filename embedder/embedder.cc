@@ -230,6 +230,7 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& aotVmA
   // No log_tag: the engine's own ("flutter") is the one the Flutter tool's log readers know.
   args.log_message_callback = proxy_log_message_callback;
   args.on_pre_engine_restart_callback = proxy_on_pre_engine_restart_callback;
+  if (VsyncRequest) args.vsync_callback = proxy_vsync_callback;
   // The VM's own limit for the old generation; 0 would mean none at all.
   args.dart_old_gen_heap_size = -1;
 
@@ -432,6 +433,10 @@ Result FlutterEngine::DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsA
                                               std::span<const uint8_t> data) {
   return ::FlutterEngineDispatchSemanticsAction(Engine, nodeId, action,
                                                 data.empty() ? nullptr : data.data(), data.size());
+}
+
+Result FlutterEngine::OnVsync(intptr_t baton, uint64_t startNanos, uint64_t targetNanos) {
+  return ::FlutterEngineOnVsync(Engine, baton, startNanos, targetNanos);
 }
 
 Result FlutterEngine::SetNextFrameCallback(VoidCallback callback, void* userData) {

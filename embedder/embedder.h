@@ -132,6 +132,10 @@ class FlutterEngine {
   std::function<void(std::string tag, std::string message)> LogMessage;
   // A hot restart is about to begin. Main thread, inside an engine task.
   std::function<void()> PreEngineRestart;
+  // The engine wants a frame: `baton` is to be answered once with `OnVsync`. Any engine
+  // thread. Unset, the engine is given no vsync_callback and paces frames on its own 60 Hz
+  // timer.
+  std::function<void(intptr_t baton)> VsyncRequest;
 
   std::string AssetsPath, IcuDataPath;
 
@@ -221,6 +225,9 @@ class FlutterEngine {
   Result DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsAction action,
                                  std::span<const uint8_t> data = {});
 
+  // Main thread. Answers the baton of a `VsyncRequest`: the frame begins at `startNanos`
+  // and should be done by `targetNanos`, both on the engine clock.
+  Result OnVsync(intptr_t baton, uint64_t startNanos, uint64_t targetNanos);
   // Main thread. `callback` runs once, on the engine's render thread (the main thread of this
   // host), after the next frame has been presented. kInvalidArguments without an engine call
   // when the library lacks the call.

@@ -692,6 +692,12 @@ FLUTTER_EXPORT FlutterEngineResult FlutterEngineUpdateLocales(FlutterEngine engi
 
 FLUTTER_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void);
 
+/* Answers the baton of one vsync_callback, exactly once; both times on the
+ * FlutterEngineGetCurrentTime clock. Platform thread. */
+FLUTTER_EXPORT FlutterEngineResult FlutterEngineOnVsync(FlutterEngine engine, intptr_t baton,
+                                                       uint64_t frame_start_time_nanos,
+                                                       uint64_t frame_target_time_nanos);
+
 /* Since 2021; older engine libraries do not export it, so the host looks it up at run time
  * (FlutterEngineSendKeyEventFnPtr) instead of linking against it. Platform thread. */
 FLUTTER_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engine,

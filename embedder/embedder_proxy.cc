@@ -31,6 +31,11 @@ bool proxy_runs_task_on_current_thread_callback(void* userData) {
   return callBool(userData, &FlutterEngine::TaskRunnerRunOnCurrentThread);
 }
 
+void proxy_vsync_callback(void* userData, intptr_t baton) {
+  FlutterEngine* e = record(userData);
+  if (e && e->VsyncRequest) e->VsyncRequest(baton);
+}
+
 uint32_t proxy_fbo_callback(void* userData) {
   FlutterEngine* e = record(userData);
   if (!e || !e->GLFboCallback) return 0;

@@ -34,6 +34,9 @@ void proxy_platform_message_callback(const FlutterPlatformMessage* message, void
 void proxy_update_semantics_node_callback(const FlutterSemanticsNode* node, void* userData);
 void proxy_update_semantics_custom_action_callback(const FlutterSemanticsCustomAction* action,
                                                    void* userData);
+// Hands the baton to the record's VsyncRequest; a baton with no record to take it is lost
+// with the engine that is shutting down. Any engine thread.
+void proxy_vsync_callback(void* userData, intptr_t baton);
 // Delivers a reply to the DataCallback in the reply box at `userData`, once, then frees the box.
 void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData);
 // The application's print(): on the engine's UI thread, not the main thread. Null texts read

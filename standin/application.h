@@ -63,12 +63,21 @@ class EngineLink {
   virtual int Send(const std::string& channel, internal::Bytes payload, int seq = 0) = 0;
   // Sends a message without a reply handle.
   virtual void Post(const std::string& channel, internal::Bytes payload) = 0;
-  // Renders one frame (optionally asking for an external texture during it).
+  // Renders one frame (optionally asking for an external texture during it) once the
+  // application thread is otherwise idle and the frame's vsync has come; requests made
+  // before then are one frame, of the latest picture.
   virtual void PostFrame(Painter paint, std::optional<TextureRequest> texture = std::nullopt) = 0;
+  // Delivers the host's events to the application until the frames asked for so far have
+  // been drawn (or the engine shuts down).
+  virtual WaitResult WaitForFrame() = 0;
   // Delivers the host's events to the application until `done` holds, the deadline passes or
   // the engine shuts down, and says which came first. `done` reads the application's own
   // state; with `done` always true it delivers what has arrived so far and returns.
   virtual WaitResult WaitUntil(const std::function<bool()>& done, Deadline deadline) = 0;
+  // Wants a new frame right after each frame (of the last picture posted) for `duration`,
+  // as a running animation does, delivering the host's events meanwhile; returns when the
+  // time is over or the engine shuts down.
+  virtual WaitResult Animate(std::chrono::milliseconds duration) = 0;
   // Sends a semantics update through the host's node and custom-action callbacks, each
   // followed by its batch end.
   virtual void PostSemantics(SemanticsUpdate update) = 0;

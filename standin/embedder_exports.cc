@@ -147,6 +147,14 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
                       : kInvalidArguments;
 }
 
+STANDIN_EXPORT FlutterEngineResult FlutterEngineOnVsync(FlutterEngine engine, intptr_t baton,
+                                                        uint64_t frame_start_time_nanos,
+                                                        uint64_t frame_target_time_nanos) {
+  Engine* e = Find(engine, "FlutterEngineOnVsync");
+  return e != nullptr ? e->OnVsync(baton, frame_start_time_nanos, frame_target_time_nanos)
+                      : kInvalidArguments;
+}
+
 STANDIN_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {
   return RunsAot();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +33,10 @@ constexpr char kRawKeyChannel[] = "flutter/keyevent";
 // Handles handed out by the engine are numbers, never dereferenced, from a range that is
 // never reused, so a stale or forged handle is recognised as such.
 constexpr uintptr_t kHandleBase = 0x5e00'0000'0000;
+// Batons likewise, from a range of their own.
+constexpr intptr_t kBatonBase = 0x7b00'0000'0000;
+// The engine's fallback vsync waiter ticks at 60 Hz; a display without a rate counts as that.
+constexpr double kFallbackPeriodNs = 1e9 / 60.0;
 
 // One line on stderr, one write.
 void Stderr(const std::string& text) {
@@ -223,6 +228,8 @@ void Engine::Start() {
   // The application thread's first step waits for mu_, so its id is known before it runs
   // anything that asks for it.
   std::lock_guard<std::mutex> lock(mu_);
+  // The fallback waiter's grid has its phase where the engine made it.
+  fallback_origin_ns_ = EngineNowNs();
   app_thread_ = std::thread([this] { AppMain(); });
   app_thread_id_ = app_thread_.get_id();
   loader_thread_ = std::thread([this] { LoaderMain(); });
@@ -325,7 +332,7 @@ void Engine::PostTask(std::function<void()> work, bool render, std::optional<uin
     std::lock_guard<std::mutex> lock(mu_);
     if (shut_down_) return;
     id = ++next_task_;
-    target = !runner.given ? EngineNowNs() : at ? *at : NextTargetLocked(id, render);
+    target = at ? *at : !runner.given ? EngineNowNs() : NextTargetLocked(id, render);
     tasks_[id] = PendingTask{std::move(work), target};
     ++tasks_posted_;
   }
@@ -334,7 +341,11 @@ void Engine::PostTask(std::function<void()> work, bool render, std::optional<uin
     runner.post(FlutterTask{runner_handle, id}, target, runner.user_data);
     return;
   }
-  // Without custom runners the application thread is the platform thread.
+  // Without custom runners the application thread is the platform thread, where the task
+  // runs once its time has come.
+  while (EngineNowNs() < target) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(target - EngineNowNs()));
+  }
   FlutterTask task{nullptr, id};
   RunTask(&task);
 }
@@ -416,6 +427,7 @@ WaitResult Engine::WaitUntil(const std::function<bool()>& done, Deadline deadlin
       Deliver(item);
       lock.lock();
     }
+    if (!shut_down_) AdvanceFrame(lock);
     if (shut_down_) return WaitResult::kShutDown;
     const auto next_answer = PostDueKeyAnswers(lock);
     if (shut_down_) return WaitResult::kShutDown;
@@ -626,7 +638,111 @@ void Engine::PostAppMessage(const std::string& channel, internal::Bytes payload,
 // Frames
 
 void Engine::PostFrame(Painter paint, std::optional<TextureRequest> texture) {
-  PostTask([this, paint = std::move(paint), texture] { RenderFrame(paint, texture); }, true);
+  last_paint_ = paint;
+  // A texture asked for by an earlier request is still asked for in the one frame drawn.
+  if (!texture && wanted_frame_) texture = wanted_frame_->texture;
+  wanted_frame_ = WantedFrame{std::move(paint), texture, ++frame_requests_};
+}
+
+WaitResult Engine::WaitForFrame() {
+  const uint64_t request = frame_requests_;
+  // `done` runs with mu_ held.
+  return WaitUntil([this, request] { return frame_requests_drawn_ >= request; }, std::nullopt);
+}
+
+WaitResult Engine::Animate(std::chrono::milliseconds duration) {
+  const auto until = std::chrono::steady_clock::now() + duration;
+  animate_until_ = until;
+  return WaitUntil([] { return false; }, until);
+}
+
+uint64_t Engine::NextFallbackTick(uint64_t now_ns) {
+  const uint64_t after = std::max(now_ns, last_fallback_tick_ns_ + 1);
+  const double ticks =
+      std::ceil(static_cast<double>(after - fallback_origin_ns_) / kFallbackPeriodNs);
+  last_fallback_tick_ns_ =
+      fallback_origin_ns_ + static_cast<uint64_t>(std::llround(ticks * kFallbackPeriodNs));
+  return last_fallback_tick_ns_;
+}
+
+double Engine::WindowDisplayPeriodNs() const {
+  auto it = display_rates_.find(window_display_);
+  if (single_display_ && !display_rates_.empty()) it = display_rates_.begin();
+  return it != display_rates_.end() && it->second > 0 ? 1e9 / it->second : kFallbackPeriodNs;
+}
+
+void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
+  if (frame_phase_ == FramePhase::kIdle && !wanted_frame_ && last_paint_ &&
+      std::chrono::steady_clock::now() < animate_until_) {
+    wanted_frame_ = WantedFrame{last_paint_, std::nullopt, ++frame_requests_};
+  }
+  if (frame_phase_ == FramePhase::kIdle && wanted_frame_) {
+    if (host_.vsync_callback != nullptr) {
+      const intptr_t baton = kBatonBase + 16 * ++next_baton_;
+      batons_out_.insert(baton);
+      awaited_baton_ = baton;
+      frame_phase_ = FramePhase::kAwaitingVsync;
+      lock.unlock();
+      host_.vsync_callback(host_.user_data, baton);
+      lock.lock();
+    } else {
+      frame_start_ns_ = NextFallbackTick(EngineNowNs());
+      frame_phase_ = FramePhase::kStartKnown;
+    }
+  }
+  if (frame_phase_ != FramePhase::kStartKnown || !wanted_frame_) return;
+  frame_phase_ = FramePhase::kDrawing;
+  WantedFrame frame = std::move(*wanted_frame_);
+  wanted_frame_.reset();
+  const uint64_t start = frame_start_ns_;
+  lock.unlock();
+  PostTask(
+      [this, frame = std::move(frame)] {
+        RenderFrame(frame.paint, frame.texture);
+        {
+          std::lock_guard<std::mutex> drawn(mu_);
+          frame_phase_ = FramePhase::kIdle;
+          frame_requests_drawn_ = std::max(frame_requests_drawn_, frame.request);
+        }
+        cv_.notify_all();
+      },
+      true, start);
+  lock.lock();
+}
+
+FlutterEngineResult Engine::OnVsync(intptr_t baton, uint64_t start_ns, uint64_t target_ns) {
+  if (RefuseAfterShutdown("FlutterEngineOnVsync")) return kInvalidArguments;
+  const uint64_t now = EngineNowNs();
+  transcript_->Write("vsync", {{"baton", baton}, {"start_ns", start_ns}, {"target_ns", target_ns}});
+  // The answer is still taken: the rule is reported, the frame is not lost.
+  CheckPlatformThread("FlutterEngineOnVsync");
+  std::unique_lock<std::mutex> lock(mu_);
+  if (batons_out_.erase(baton) == 0) {
+    const bool handed_out = baton > kBatonBase && baton <= kBatonBase + 16 * next_baton_ &&
+                            (baton - kBatonBase) % 16 == 0;
+    lock.unlock();
+    Violation("vsync-baton-unknown",
+              "FlutterEngineOnVsync with baton " + std::to_string(baton) +
+                  (handed_out ? ", which was already answered" : ", which the engine never handed out"));
+    return kInvalidArguments;
+  }
+  const double period = WindowDisplayPeriodNs();
+  if (baton == awaited_baton_ && frame_phase_ == FramePhase::kAwaitingVsync) {
+    frame_start_ns_ = start_ns;
+    frame_phase_ = FramePhase::kStartKnown;
+  }
+  lock.unlock();
+  cv_.notify_all();
+  if (target_ns <= start_ns) {
+    Violation("vsync-times", "target " + std::to_string(target_ns) + " ns is not after start " +
+                                 std::to_string(start_ns) + " ns");
+  } else if (static_cast<double>(start_ns) + period < static_cast<double>(now)) {
+    Violation("vsync-times", "start " + std::to_string(start_ns) +
+                                 " ns is more than one refresh period (" +
+                                 std::to_string(std::llround(period)) + " ns) before the call at " +
+                                 std::to_string(now) + " ns");
+  }
+  return kSuccess;
 }
 
 void Engine::RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture) {
@@ -852,9 +968,11 @@ FlutterEngineResult Engine::Shutdown() {
   if (RefuseAfterShutdown("FlutterEngineShutdown")) return kInvalidArguments;
   CheckPlatformThread("FlutterEngineShutdown");
   std::vector<std::string> unanswered;
+  std::vector<intptr_t> batons;
   {
     std::lock_guard<std::mutex> lock(mu_);
     shut_down_ = true;
+    batons.assign(batons_out_.begin(), batons_out_.end());
     // Only messages whose delivery task ran reached the host.
     for (const auto& [handle, send] : app_sends_) {
       if (send.handed_ns == 0 || send.answered) continue;
@@ -865,6 +983,10 @@ FlutterEngineResult Engine::Shutdown() {
   }
   for (const std::string& which : unanswered) {
     Violation("message-unanswered", which + " has no answer at shutdown", false);
+  }
+  for (intptr_t baton : batons) {
+    Violation("vsync-unanswered",
+              "baton " + std::to_string(baton) + " has no FlutterEngineOnVsync at shutdown", false);
   }
   transcript_->WriteLastAndSeal("shutdown");
   cv_.notify_all();
@@ -922,6 +1044,7 @@ FlutterEngineResult Engine::SendWindowMetrics(const FlutterWindowMetricsEvent* e
     std::lock_guard<std::mutex> lock(mu_);
     viewport_width_ = event->width;
     viewport_height_ = event->height;
+    window_display_ = display;
   }
   ToApplication(WindowMetrics{event->width, event->height, event->pixel_ratio});
   return kSuccess;
@@ -1135,6 +1258,7 @@ FlutterEngineResult Engine::NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType 
   // The engine checks the ids and single_display at its own record size, whatever stride the
   // host used, and only then reads each display at the stride of its struct_size.
   std::set<FlutterEngineDisplayId> ids;
+  std::map<FlutterEngineDisplayId, double> rates;
   bool single = false;
   for (size_t i = 0; i < count; ++i) {
     if (displays[i].single_display && count != 1) return kInvalidArguments;
@@ -1148,7 +1272,9 @@ FlutterEngineResult Engine::NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType 
     const auto* d = reinterpret_cast<const FlutterEngineDisplay*>(at);
     if (d->struct_size == 0) return kInvalidArguments;
     at += d->struct_size;
-    list.push_back({{"id", STANDIN_FIELD(d, display_id, FlutterEngineDisplayId{0})},
+    const FlutterEngineDisplayId id = STANDIN_FIELD(d, display_id, FlutterEngineDisplayId{0});
+    rates[id] = STANDIN_FIELD(d, refresh_rate, 0.0);
+    list.push_back({{"id", id},
                     {"refresh_rate", STANDIN_FIELD(d, refresh_rate, 0.0)},
                     {"width", STANDIN_FIELD(d, width, size_t{0})},
                     {"height", STANDIN_FIELD(d, height, size_t{0})},
@@ -1157,6 +1283,7 @@ FlutterEngineResult Engine::NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType 
   transcript_->Write("displays", {{"update_type", static_cast<int>(type)}, {"displays", list}});
   std::lock_guard<std::mutex> lock(mu_);
   displays_ = std::move(ids);  // each call replaces the whole set
+  display_rates_ = std::move(rates);
   single_display_ = single;
   return kSuccess;
 }

@@ -67,6 +67,21 @@
 //                           a semantics action for a node the last applied tree does not
 //                           hold, or while semantics are disabled (refused)
 //   bad-scenario            the scenario file does not parse (see below)
+//   vsync-baton-unknown     FlutterEngineOnVsync with a baton the engine never handed out,
+//                           or one already answered (refused)
+//   vsync-times             a target time not after the start time, or a start time more
+//                           than one refresh period (of the display the last window metrics
+//                           named; 60 Hz when it has no rate) before the call (recorded; the
+//                           frame is still drawn)
+//   vsync-unanswered        at shutdown, a baton the host never answered
+//
+// Frame pacing, as the engine's vsync waiters do it. The application's frame requests are
+// coalesced until the application thread is otherwise idle (as the engine's animator does:
+// one frame begins with the latest picture). With a host `vsync_callback` the application
+// thread then hands the host a new baton and goes on delivering the host's events until the
+// answer comes; the frame is drawn in a render task whose target time is the answered start.
+// Without one, the frame's task targets the next tick of a 1/60 s grid whose phase is the
+// engine's start. The next frame is asked for only once the previous one was drawn.
 // A handle that no FlutterEngineRun produced is refused with a stderr line
 // ("unknown-engine") only: there is no transcript to write to.
 //
@@ -144,6 +159,7 @@ class Engine : private EngineLink {
                                           const FlutterEngineDisplay* displays, size_t count);
   FlutterEngineResult SendViewFocusEvent(const FlutterViewFocusEvent* event);
   FlutterEngineResult UpdateAccessibilityFeatures(FlutterAccessibilityFeature features);
+  FlutterEngineResult OnVsync(intptr_t baton, uint64_t start_ns, uint64_t target_ns);
 
   ~Engine() = delete;  // engines live until the process ends (see Lifetime above)
 
@@ -219,6 +235,14 @@ class Engine : private EngineLink {
   // The target time of the next task of a runner: a little ahead of now, never before the
   // runner's previous one. mu_ held.
   uint64_t NextTargetLocked(uint64_t id, bool render);
+  // On the application thread, with `lock` (of mu_) held: asks the host for a vsync when a
+  // frame is wanted and none is under way, and posts the frame's task once the start is
+  // known. May release the lock meanwhile.
+  void AdvanceFrame(std::unique_lock<std::mutex>& lock);
+  // The first tick of the fallback 1/60 s grid after `now_ns` and after the last one used.
+  uint64_t NextFallbackTick(uint64_t now_ns);
+  // The refresh period of the display the window is on, in nanoseconds; mu_ held.
+  double WindowDisplayPeriodNs() const;
   void RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture);
   // Paints the kept image of every texture still registered on the render side, checking
   // each name; frame `n`. render_mu_ held, context current.
@@ -244,6 +268,8 @@ class Engine : private EngineLink {
   void Post(const std::string& channel, internal::Bytes payload) override;
   void PostFrame(Painter paint, std::optional<TextureRequest> texture) override;
   void PostSemantics(SemanticsUpdate update) override;
+  WaitResult Animate(std::chrono::milliseconds duration) override;
+  WaitResult WaitForFrame() override;
   WaitResult WaitUntil(const std::function<bool()>& done, Deadline deadline) override;
   void Violation(const std::string& rule, const std::string& detail) override {
     Violation(rule, detail, false);
@@ -303,6 +329,29 @@ class Engine : private EngineLink {
   uint64_t last_render_target_ = 0;                  // guarded by mu_
   // Waiting for the next present.
   std::vector<std::pair<VoidCallback, void*>> next_frame_callbacks_;  // guarded by mu_
+
+  // Frame pacing (see above). The wanted frame, the last picture and the animation's end
+  // belong to the application thread.
+  struct WantedFrame {
+    Painter paint;
+    std::optional<TextureRequest> texture;
+    uint64_t request = 0;  // the latest request it stands for
+  };
+  enum class FramePhase { kIdle, kAwaitingVsync, kStartKnown, kDrawing };
+  std::optional<WantedFrame> wanted_frame_;                  // application thread only
+  uint64_t frame_requests_ = 0;                              // application thread only
+  uint64_t frame_requests_drawn_ = 0;                        // guarded by mu_
+  Painter last_paint_;                                       // application thread only
+  std::chrono::steady_clock::time_point animate_until_{};   // application thread only
+  uint64_t fallback_origin_ns_ = 0;       // set before the application thread starts
+  uint64_t last_fallback_tick_ns_ = 0;    // application thread only
+  FramePhase frame_phase_ = FramePhase::kIdle;               // guarded by mu_
+  intptr_t awaited_baton_ = 0;                               // guarded by mu_
+  uint64_t frame_start_ns_ = 0;                              // guarded by mu_
+  intptr_t next_baton_ = 0;                                  // guarded by mu_
+  std::set<intptr_t> batons_out_;                            // guarded by mu_
+  std::map<FlutterEngineDisplayId, double> display_rates_;   // guarded by mu_; Hz
+  FlutterEngineDisplayId window_display_ = 0;                // guarded by mu_
 
   std::mutex render_mu_;
   GlCanvas canvas_;                                  // guarded by render_mu_

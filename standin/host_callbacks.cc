@@ -175,6 +175,7 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
   const char* tag = STANDIN_FIELD(args, log_tag, nullptr);
   host.log_tag = tag != nullptr ? tag : "flutter";
   host.pre_engine_restart = STANDIN_FIELD(args, on_pre_engine_restart_callback, nullptr);
+  host.vsync_callback = STANDIN_FIELD(args, vsync_callback, nullptr);
   if (host.make_current == nullptr) return Refuse("no make_current callback");
   if (host.clear_current == nullptr) return Refuse("no clear_current callback");
   // Exactly one of each pair: with both set the engine cannot tell which one the host means.

@@ -48,6 +48,8 @@ struct HostCallbacks {
   void (*log_message)(const char* tag, const char* message, void* user_data) = nullptr;
   std::string log_tag;  // "flutter" when the host set none
   VoidCallback pre_engine_restart = nullptr;  // may be absent
+  // Null: frames are paced by the engine's own 1/60 s grid.
+  void (*vsync_callback)(void*, intptr_t) = nullptr;
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
   // Platform and render work share one runner: one description, or two with one identifier.

@@ -158,11 +158,12 @@ Expected<Scenario> ParseScenario(std::string_view content) {
     } else if (verb == "await" || verb == "frame") {
       step.kind = verb == "await" ? Step::Kind::kAwait : Step::Kind::kFrame;
       if (!no_more()) return fail(std::string(verb) + " takes no arguments");
-    } else if (verb == "sleep") {
-      step.kind = Step::Kind::kSleep;
-      auto ms = Number<int64_t>(NextWord(rest), "sleep MS");
-      if (!ms || *ms < 0) return fail(ms ? "sleep MS must not be negative" : ms.error().text());
-      if (!no_more()) return fail("sleep takes one argument");
+    } else if (verb == "sleep" || verb == "animate") {
+      step.kind = verb == "sleep" ? Step::Kind::kSleep : Step::Kind::kAnimate;
+      const std::string name(verb);
+      auto ms = Number<int64_t>(NextWord(rest), name + " MS");
+      if (!ms || *ms < 0) return fail(ms ? name + " MS must not be negative" : ms.error().text());
+      if (!no_more()) return fail(name + " takes one argument");
       step.ms = *ms;
     } else if (verb == "wait-message") {
       step.kind = Step::Kind::kWaitMessage;

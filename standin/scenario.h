@@ -3,7 +3,7 @@
 //
 // One step a line; blank lines and lines starting with "#" are skipped. Steps: send, post,
 // await, sleep, wait-message, frame, texture, reply, keydata-handled, framework-keys,
-// semantics, print, restart, key-answer-delay (see the stand-in engine's contract).
+// semantics, print, restart, key-answer-delay, animate (see the stand-in engine's contract).
 // Payloads: "hex:..", "text:..", "jsonmethod:METHOD [ARGS]", "stdmethod:METHOD [VALUE]",
 // "stdmessage:VALUE".
 //
@@ -29,7 +29,7 @@ namespace ferrowind::standin {
 struct Step {
   enum class Kind {
     kSend, kPost, kAwait, kSleep, kWaitMessage, kFrame, kTexture, kReply, kKeyDataHandled,
-    kFrameworkKeys, kSemantics, kPrint, kRestart, kKeyAnswerDelay
+    kFrameworkKeys, kSemantics, kPrint, kRestart, kKeyAnswerDelay, kAnimate
   };
   Kind kind;
   int line = 0;           // 1-based line in the file
@@ -37,7 +37,7 @@ struct Step {
   std::string channel;    // send, post, wait-message, reply
   std::string printed;    // print
   internal::Bytes payload;  // send, post, reply
-  int64_t ms = 0;         // sleep, wait-message, key-answer-delay
+  int64_t ms = 0;         // sleep, wait-message, key-answer-delay, animate
   int64_t texture_id = 0;   // texture
   int texture_id_reply = 0;  // texture reply:SEQ: the id is the integer send SEQ got back
   uint64_t width = 0;     // texture

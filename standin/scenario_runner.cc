@@ -10,16 +10,17 @@ constexpr Rgb kBackgroundColour{0.2f, 0.3f, 0.4f};
 
 void ScenarioRunner::Main(EngineLink& engine) {
   engine_ = &engine;
-  for (const Step& step : scenario_) {
+  for (size_t i = 0; i < scenario_.size(); ++i) {
+    const Step& step = scenario_[i];
     // Let what the host sent so far arrive first; a shut-down engine ends the scenario.
     if (engine_->WaitUntil([] { return true; }, std::nullopt) == WaitResult::kShutDown) return;
     engine_->RecordStep(step.line, step.text);
-    RunStep(step);
+    RunStep(step, i + 1 == scenario_.size());
   }
   done_ = true;
 }
 
-void ScenarioRunner::RunStep(const Step& step) {
+void ScenarioRunner::RunStep(const Step& step, bool last) {
   using Clock = std::chrono::steady_clock;
   switch (step.kind) {
     case Step::Kind::kSend:
@@ -50,13 +51,18 @@ void ScenarioRunner::RunStep(const Step& step) {
                          Clock::now() + std::chrono::milliseconds(step.ms));
       return;
     }
+    // The step ends once its frame is drawn, so that the steps after it come after it, as
+    // the scenario reads. The last step does not wait: from then on each window metrics
+    // event makes a frame, also while this one waits for its vsync.
     case Step::Kind::kFrame:
       Frame(std::nullopt);
+      if (!last) engine_->WaitForFrame();
       return;
     case Step::Kind::kTexture:
       Frame(TextureRequest{step.texture_id_reply > 0 ? IdOfReply(step.texture_id_reply)
                                                      : step.texture_id,
                            step.width, step.height});
+      if (!last) engine_->WaitForFrame();
       return;
     case Step::Kind::kReply:
       replies_[step.channel] = step.payload;
@@ -78,6 +84,11 @@ void ScenarioRunner::RunStep(const Step& step) {
       return;
     case Step::Kind::kKeyAnswerDelay:
       engine_->SetKeyAnswerDelay(step.ms);
+      return;
+    case Step::Kind::kAnimate:
+      // The animation's first frame; the engine asks for each next one.
+      Frame(std::nullopt);
+      engine_->Animate(std::chrono::milliseconds(step.ms));
       return;
   }
 }

@@ -29,7 +29,8 @@ class ScenarioRunner : public Application {
   void OnRestart() override;
 
  private:
-  void RunStep(const Step& step);
+  // `last`: no step follows.
+  void RunStep(const Step& step, bool last);
   void Frame(std::optional<TextureRequest> texture);
   // The integer of send `seq`'s standard method success answer; -1 when it has none.
   int64_t IdOfReply(int seq) const;

@@ -39,7 +39,10 @@
 #include "src/services/portal_settings.h"
 #include "src/services/settings.h"
 #include "src/services/texture_registry.h"
+#include "src/loop/vsync_waiter.h"
 #include "src/loop/wakeup_counter.h"
+#include "src/window/randr_refresh_rates.h"
+#include "src/window/window_monitor.h"
 #include "src/window/window_manager.h"
 
 namespace ferrowind {
@@ -156,6 +159,39 @@ class printedLinesFlush {
 
  private:
   internal::Tasker& printed;
+};
+
+// Frames at the rate of the window's monitor for the length of the run: the exact RandR
+// rates reach the monitor descriptions (and so the displays announced), every refresh of
+// the window tells the vsync waiter the rate of the monitor holding most of it, and a mode
+// change refreshes the window. Without RandR (another window system, an old server) the
+// rates GLFW gives stand.
+class refreshRateFollowing {
+ public:
+  refreshRateFollowing(GLFWwindow* window, vsyncWaiter& vsync) {
+    auto opened = randrRefreshRates::Open(nullptr, [window] {
+      if (windowManager* manager = mainWindowManager()) manager->glfwRefreshCallback(window);
+    });
+    if (opened) {
+      rates = std::move(*opened);
+      useExactRefreshRates([r = rates.get()](FlutterEngineDisplayId id) { return r->RateOf(id); });
+    } else {
+      internal::logLine("ferrowind: exact refresh rates unavailable: " + opened.error().text());
+    }
+    onMainWindowRefreshed([&vsync](const WindowGeometry& geometry, const MonitorLayout& monitors) {
+      const std::optional<size_t> shown = monitorHoldingMostOf(monitors, geometry);
+      vsync.SetRefreshRate(shown ? refreshRateOf(monitors.Monitors[*shown]) : 0);
+    });
+  }
+  ~refreshRateFollowing() {
+    onMainWindowRefreshed(nullptr);
+    useExactRefreshRates(nullptr);
+  }
+  refreshRateFollowing(const refreshRateFollowing&) = delete;
+  refreshRateFollowing& operator=(const refreshRateFollowing&) = delete;
+
+ private:
+  std::unique_ptr<randrRefreshRates> rates;
 };
 
 // Closes the file dialogs still open when the run ends, so that none stays on screen after
@@ -278,6 +314,14 @@ internal::Expected<void> Application::Run() {
   auto eventLoop = std::make_shared<EventLoop>(
       wakeMainLoop, [eng](const FlutterTask& task) { return eng->RunTask(task); });
   auto printed = std::make_shared<internal::Tasker>(wakeMainLoop);
+  // Engine threads may still hand over a baton while the run ends.
+  auto vsync = std::make_shared<vsyncWaiter>(
+      wakeMainLoop, [eng](intptr_t baton, uint64_t start, uint64_t target) {
+        return eng->OnVsync(baton, start, target);
+      });
+  internal::keepUntilExit(vsync);
+  // Before the window manager starts, whose first refresh announces the displays.
+  refreshRateFollowing refreshRates(window, *vsync);
 
   // Before the engine starts, since its semantics callbacks lead here; released after the
   // engine has been shut down.
@@ -292,7 +336,8 @@ internal::Expected<void> Application::Run() {
                                .textureRegistry = textureRegistry,
                                .hostMessenger = hostMessenger.get(),
                                .screenReader = &screenReader,
-                               .printed = printed});
+                               .printed = printed,
+                               .vsync = vsync});
       !wired) {
     return wired;
   }
@@ -323,7 +368,7 @@ internal::Expected<void> Application::Run() {
   dialogsEndGuard dialogs;
   // Also after it: what the application printed last is still written.
   printedLinesFlush flushPrinted(*printed);
-  engineShutdownGuard shutdown(*engine, *hostMessenger);
+  engineShutdownGuard shutdown(*engine, *hostMessenger, vsync.get());
   a11yFeatures = std::make_unique<accessibilityFeatures>(*engine);
   screenReader.enabledChanged = [features = a11yFeatures.get()](bool on) {
     features->ScreenReaderRunning(on);
@@ -348,8 +393,8 @@ internal::Expected<void> Application::Run() {
         glfw.WaitEvents(timeoutSeconds);
         keyEventsProcessed();
       },
-      {glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(), &hostMessenger->engineTasker(),
-       &textureRegistry->engineTasker(), printed.get()},
+      {&vsync->answers(), glfwDebouceTasker, defaultPlatformPlugin.glfwTasker.get(),
+       &hostMessenger->engineTasker(), &textureRegistry->engineTasker(), printed.get()},
       wakeups.get(), glib->get());
   while (!glfwWindowShouldClose(window)) turn.Run();
   // No answer will come for them now.

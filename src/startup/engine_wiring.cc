@@ -10,6 +10,7 @@
 #include "src/keyboard/keyboard_input.h"
 #include "src/startup/plugin_interfaces.h"
 #include "src/startup/printed_lines.h"
+#include "src/window/glx_vblank.h"
 
 namespace ferrowind {
 
@@ -28,7 +29,9 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
   // The engine acts on the answers (no current context: no frame), so they say what GLFW
   // did rather than that it was asked.
   // Main thread. Said once each time it starts failing, not for every frame it costs.
-  engine.GLMakeCurrent = [window, failing = false]() mutable {
+  // The swap interval belongs to the context: set once, the first time it is current. 0: a
+  // swap never waits for the vblank (README, "Frames at the monitor's rate").
+  engine.GLMakeCurrent = [window, failing = false, intervalSet = false]() mutable {
     glfwMakeContextCurrent(window);
     const bool current = glfwGetCurrentContext() == window;
     if (!current && !failing) {
@@ -39,15 +42,21 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
                         "; frames are not drawn meanwhile");
     }
     failing = !current;
+    if (current && !intervalSet) {
+      glfwSwapInterval(0);
+      intervalSet = true;
+    }
     return current;
   };
   engine.GLClearCurrent = [] {
     glfwMakeContextCurrent(nullptr);
     return glfwGetCurrentContext() == nullptr;
   };
-  engine.GLPresent = [window, registry = to.textureRegistry] {
+  engine.GLPresent = [window, registry = to.textureRegistry, vsync = to.vsync,
+                      vblank = std::make_shared<glxVblank>(window)] {
     glfwSwapBuffers(window);
     registry->framePresented();
+    if (vsync) vsync->Swapped([&vblank] { return vblank->Read(); });
     return true;
   };
   engine.GLFboCallback = [] { return int32_t{0}; };
@@ -75,6 +84,10 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
       [m = to.hostMessenger](std::shared_ptr<embedder::PlatformMessage> message) {
         m->handlePlatformMessage(std::move(message));
       };
+  if (to.vsync) {
+    // An engine thread; the answer comes from the main loop's turn.
+    engine.VsyncRequest = [vsync = to.vsync](intptr_t baton) { vsync->Request(baton); };
+  }
   engine.SemanticsNodeUpdate = [reader = to.screenReader](const embedder::SemanticsNode& node) {
     if (reader != nullptr) reader->OnNode(node);
   };

@@ -24,6 +24,7 @@
 #include "src/loop/event_loop.h"
 #include "src/accessibility/screen_reader_support.h"
 #include "src/loop/messenger.h"
+#include "src/loop/vsync_waiter.h"
 #include "src/services/texture_registry.h"
 
 struct GLFWwindow;
@@ -41,6 +42,9 @@ struct engineConnections {
   accessibility::ScreenReaderSupport* screenReader = nullptr;
   // Carries the application's printed lines to the main thread, which writes them.
   std::shared_ptr<internal::Tasker> printed;
+  // Answers the engine's vsync batons and hears of each swap; none: the engine paces frames
+  // itself.
+  std::shared_ptr<vsyncWaiter> vsync;
 };
 
 // Sets the asset and ICU paths (the configured ones, else beside the executable) and every
@@ -53,13 +57,16 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
 // Shuts the started engine down when the run ends, whichever way it ends: before the
 // engine-pointer box is released and the windows are destroyed, so that no engine thread is
 // left using a destroyed window or context. First the messenger answers every message of the
-// application still without an answer: the engine frees a message's handle only then.
+// application still without an answer: the engine frees a message's handle only then. Then
+// every vsync baton handed over is answered: the engine wants each one back before shutdown.
 class engineShutdownGuard {
  public:
-  engineShutdownGuard(embedder::FlutterEngine& engine, messenger& hostMessenger)
-      : engine(engine), hostMessenger(hostMessenger) {}
+  engineShutdownGuard(embedder::FlutterEngine& engine, messenger& hostMessenger,
+                      vsyncWaiter* vsync = nullptr)
+      : engine(engine), hostMessenger(hostMessenger), vsync(vsync) {}
   ~engineShutdownGuard() {
     hostMessenger.answerUnanswered();
+    if (vsync != nullptr) vsync->AnswerOutstanding();
     engine.Shutdown();
   }
   engineShutdownGuard(const engineShutdownGuard&) = delete;
@@ -68,6 +75,7 @@ class engineShutdownGuard {
  private:
   embedder::FlutterEngine& engine;
   messenger& hostMessenger;
+  vsyncWaiter* const vsync;
 };
 
 }  // namespace ferrowind

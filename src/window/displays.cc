@@ -11,7 +11,9 @@ std::vector<embedder::Display> describeDisplays(const MonitorLayout& layout,
   for (const MonitorDescription& m : layout.Monitors) {
     embedder::Display d;
     d.Id = m.Id;
-    d.RefreshRate = m.Mode && m.Mode->RefreshRate > 0 ? m.Mode->RefreshRate : DefaultRefreshRate;
+    d.RefreshRate = m.ExactRefreshRate > 0                       ? m.ExactRefreshRate
+                    : m.Mode && m.Mode->RefreshRate > 0 ? m.Mode->RefreshRate
+                                                        : DefaultRefreshRate;
     if (m.Mode) {
       d.Width = static_cast<size_t>(std::lround(m.Mode->Width * pixelsPerScreenCoordinate));
       d.Height = static_cast<size_t>(std::lround(m.Mode->Height * pixelsPerScreenCoordinate));

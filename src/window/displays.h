@@ -26,8 +26,8 @@ inline constexpr double DefaultRefreshRate = 60.0;
 // The id of the stand-in display of a window system without monitors.
 inline constexpr FlutterEngineDisplayId NoMonitorDisplayId = 0;
 
-// One display per monitor of `layout`, in its order: id, refresh rate (DefaultRefreshRate
-// when the mode has none), the mode's size times `pixelsPerScreenCoordinate`, and the pixel
+// One display per monitor of `layout`, in its order: id, refresh rate (the exact one from
+// RandR, else the mode's whole hertz, else DefaultRefreshRate), the mode's size times `pixelsPerScreenCoordinate`, and the pixel
 // ratio a window there gets (`forcedPixelRatio` when not 0). Never empty.
 std::vector<embedder::Display> describeDisplays(const MonitorLayout& layout,
                                                 double pixelsPerScreenCoordinate,

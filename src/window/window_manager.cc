@@ -30,6 +30,8 @@ constexpr std::chrono::milliseconds refreshDebounceDelay{50};
 std::unique_ptr<windowManager> theWindowManager;
 std::function<void(std::function<void()>)> debounceRefresh;
 internal::Tasker* refreshTasker = nullptr;
+std::function<double(FlutterEngineDisplayId)> exactRefreshRate;
+std::function<void(const WindowGeometry&, const MonitorLayout&)> refreshedHook;
 
 // A monitor's id that stays the same while it is plugged in: its RandR output where there is
 // one, else its place in GLFW's list.
@@ -61,6 +63,7 @@ MonitorLayout readMonitorLayout() {
     }
     glfwGetMonitorPhysicalSize(monitors[i], &d.WidthMm, nullptr);
     d.Id = monitorId(monitors[i], i);
+    if (exactRefreshRate) d.ExactRefreshRate = exactRefreshRate(d.Id);
     if (monitors[i] == primary) layout.Primary = layout.Monitors.size();
     layout.Monitors.push_back(d);
   }
@@ -222,6 +225,16 @@ void windowManager::glfwRefreshCallback(GLFWwindow* window) {
                        describeDisplays(monitors, pixelsPerScreenCoordinate, everywhere));
     engine->SendWindowMetricsEvent(*out.Metrics);  // result deliberately not examined
   }
+  if (refreshedHook) refreshedHook(geometry, monitors);
+}
+
+void useExactRefreshRates(std::function<double(FlutterEngineDisplayId)> rateOf) {
+  exactRefreshRate = std::move(rateOf);
+}
+
+void onMainWindowRefreshed(
+    std::function<void(const WindowGeometry&, const MonitorLayout&)> hook) {
+  refreshedHook = std::move(hook);
 }
 
 windowManager::windowManager(double forcePixelRatio)

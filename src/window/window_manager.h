@@ -45,6 +45,7 @@ struct MonitorDescription {
   std::optional<VideoMode> Mode;    // glfwGetVideoMode; none when GLFW has no current mode
   int WidthMm = 0;                  // glfwGetMonitorPhysicalSize, width only
   FlutterEngineDisplayId Id = 0;    // stable across reads: the RandR output on X11
+  double ExactRefreshRate = 0;      // Hz of the current mode from RandR; 0 when unknown
 };
 
 // The monitors in GLFW's order and which of them is the primary one (none when there is no
@@ -200,8 +201,18 @@ windowManager* mainWindowManager();
 // Main thread.
 std::pair<int, int> mainWindowPosition(GLFWwindow* window);
 
-// The monitors as GLFW lists them, with their RandR outputs as ids. Main thread.
+// The monitors as GLFW lists them, with their RandR outputs as ids (and their exact rates
+// when `useExactRefreshRates` gave a source). Main thread.
 MonitorLayout readMonitorLayout();
+
+// Where readMonitorLayout finds each monitor's exact refresh rate by display id (0 when
+// unknown); unset, only GLFW's whole hertz are known. Main thread.
+void useExactRefreshRates(std::function<double(FlutterEngineDisplayId)> rateOf);
+
+// Called on the main thread after each refresh of the main window that sent metrics, with
+// the geometry and monitors it read (frame pacing follows the window's monitor).
+void onMainWindowRefreshed(
+    std::function<void(const WindowGeometry& window, const MonitorLayout& monitors)> hook);
 
 // The engine record of `window`: its GLFW user pointer holds the address of the
 // engine-pointer box, a `embedder::FlutterEngine*` variable. Null when either is unset.

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: jsonmethod method name is not valid UTF-8"},
         ErrorCase{"sleep soon\n", "line 1: sleep MS must be a number, got \"soon\""},
         ErrorCase{"sleep -5\n", "line 1: sleep MS must not be negative"},
+        ErrorCase{"animate\n", "line 1: animate MS must be a number, got \"\""},
+        ErrorCase{"animate 100 200\n", "line 1: animate takes one argument"},
         ErrorCase{"wait-message ch\n", "line 1: wait-message MS must be a number, got \"\""},
         ErrorCase{"texture 1 64\n", "line 1: texture HEIGHT must be a number, got \"\""},
         ErrorCase{"texture reply:0 1 1\n", "line 1: texture reply:SEQ names no send"},
@@ -142,9 +144,10 @@ TEST(ScenarioParseTest, NumbersSendsAndKeepsTextPayloadsWhole) {
       "post b text:  two  words \n"
       "send c hex:\n"
       "texture 7 64 32\n"
-      "wait-message d 250\n");
+      "wait-message d 250\n"
+      "animate 1500\n");
   ASSERT_TRUE(parsed.has_value()) << parsed.error().text();
-  ASSERT_EQ(parsed->size(), 5u);
+  ASSERT_EQ(parsed->size(), 6u);
   EXPECT_EQ((*parsed)[0].seq, 1);
   EXPECT_EQ((*parsed)[0].text, "send a hex:01");
   EXPECT_EQ((*parsed)[1].line, 3);
@@ -156,6 +159,8 @@ TEST(ScenarioParseTest, NumbersSendsAndKeepsTextPayloadsWhole) {
   EXPECT_EQ((*parsed)[3].height, 32u);
   EXPECT_EQ((*parsed)[4].channel, "d");
   EXPECT_EQ((*parsed)[4].ms, 250);
+  EXPECT_EQ((*parsed)[5].kind, Step::Kind::kAnimate);
+  EXPECT_EQ((*parsed)[5].ms, 1500);
 }
 
 // Found by fuzzing: converting a deeply nested value recursed once per level and overflowed

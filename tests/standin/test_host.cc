@@ -151,6 +151,11 @@ std::vector<TestHost::Received> TestHost::received() {
   return received_;
 }
 
+std::vector<uint64_t> TestHost::targets() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return targets_;
+}
+
 bool TestHost::MakeCurrent(void* ud) {
   auto* host = static_cast<TestHost*>(ud);
   ++(std::this_thread::get_id() == host->main_thread_ ? host->make_current_here
@@ -186,6 +191,7 @@ void TestHost::PostTask(FlutterTask task, uint64_t target, void* ud) {
   auto* host = static_cast<TestHost*>(ud);
   std::lock_guard<std::mutex> lock(host->mu_);
   host->queue_.push_back({task, target});
+  host->targets_.push_back(target);
 }
 
 void TestHost::OnMessage(const FlutterPlatformMessage* message, void* ud) {

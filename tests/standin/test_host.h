@@ -92,6 +92,8 @@ class TestHost {
   bool HasViolation(const std::string& rule) const;
 
   std::vector<Received> received();
+  // The target time of every task posted so far, in order.
+  std::vector<uint64_t> targets();
 
   // What the host answers to application messages: when set, a reply on the platform thread
   // from inside the message callback.
@@ -137,6 +139,7 @@ class TestHost {
 
   mutable std::mutex mu_;
   std::vector<Queued> queue_;          // guarded by mu_; in posting order
+  std::vector<uint64_t> targets_;      // guarded by mu_; every task's, in posting order
   std::vector<Received> received_;     // guarded by mu_
   std::set<const FlutterPlatformMessageResponseHandle*> answered_;  // guarded by mu_
 };

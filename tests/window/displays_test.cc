@@ -18,6 +18,11 @@ MonitorDescription monitor(FlutterEngineDisplayId id, int x, Mode mode, int widt
   return MonitorDescription{.X = x, .Y = 0, .Mode = mode, .WidthMm = widthMm, .Id = id};
 }
 
+MonitorDescription exact(MonitorDescription m, double rate) {
+  m.ExactRefreshRate = rate;
+  return m;
+}
+
 TEST(Displays, DescribedFromTheMonitors) {
   struct Case {
     const char* name;
@@ -36,6 +41,10 @@ TEST(Displays, DescribedFromTheMonitors) {
       {"a forced ratio", {{monitor(5, 0, {800, 600, 60}, 286)}, 0}, 1, 1.5,
        {{5, 60, 800, 600, 1.5}}},
       {"no monitor at all", {}, 1, 0, {{NoMonitorDisplayId, DefaultRefreshRate, 0, 0, 1}}},
+      // RandR's exact rate wins over GLFW's whole hertz.
+      {"exact rates", {{exact(monitor(7, 0, {1280, 800, 144}), 144.0469),
+                        exact(monitor(8, 1280, {1280, 800, 60}), 60.021)}, 0},
+       1, 0, {{7, 144.0469, 1280, 800, 1}, {8, 60.021, 1280, 800, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
