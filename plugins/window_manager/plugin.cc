@@ -245,14 +245,23 @@ void WindowManagerPlugin::setBounds(const ChannelMap& args) {
   }
 }
 
-void WindowManagerPlugin::applySizeHints() {
-  int minW = GLFW_DONT_CARE, minH = GLFW_DONT_CARE, maxW = GLFW_DONT_CARE, maxH = GLFW_DONT_CARE;
-  if (hints.minimum) std::tie(minW, minH) = *hints.minimum;
+void WindowManagerPlugin::applyMinimumAndMaximum() {
+  windowSizeLimits limits;
+  limits.minimum = hints.minimum;
   if (hints.maximum) {
-    maxW = hints.maximum->first < 0 ? GLFW_DONT_CARE : hints.maximum->first;
-    maxH = hints.maximum->second < 0 ? GLFW_DONT_CARE : hints.maximum->second;
+    if (hints.maximum->first >= 0) limits.maximumWidth = hints.maximum->first;
+    if (hints.maximum->second >= 0) limits.maximumHeight = hints.maximum->second;
   }
-  glfwSetWindowSizeLimits(window, minW, minH, maxW, maxH);
+  limits.screenPerLogical = 1.0 / logicalPerScreen();
+  if (windowManager* manager = mainWindowManager()) {
+    manager->setSizeLimits(window, limits);
+  } else {
+    applySizeLimits(window, toScreenSizeLimits(limits));
+  }
+}
+
+void WindowManagerPlugin::applyAspectRatio() {
+  // A ratio of sizes, the same in every unit: it needs no following of the scale.
   if (hints.aspectRatio) {
     constexpr int denominator = 10000;
     const double numerator = std::round(*hints.aspectRatio * denominator);
@@ -405,21 +414,19 @@ void WindowManagerPlugin::registerMethods() {
     return ok();
   });
   handle("setMinimumSize", [this](const ChannelMap& a) {
-    const double scale = logicalPerScreen();
     const double w = numberArg(a, "width").value_or(-1), h = numberArg(a, "height").value_or(-1);
     if (w >= 0 && h >= 0) {
-      hints.minimum = std::pair(toScreen(w, scale), toScreen(h, scale));
+      hints.minimum = std::pair(w, h);
     } else {
       hints.minimum.reset();
     }
-    applySizeHints();
+    applyMinimumAndMaximum();
     return ok();
   });
   handle("setMaximumSize", [this](const ChannelMap& a) {
-    const double scale = logicalPerScreen();
     const double w = numberArg(a, "width").value_or(-1), h = numberArg(a, "height").value_or(-1);
-    hints.maximum = std::pair(w < 0 ? -1 : toScreen(w, scale), h < 0 ? -1 : toScreen(h, scale));
-    applySizeHints();
+    hints.maximum = std::pair(w < 0 ? -1.0 : w, h < 0 ? -1.0 : h);
+    applyMinimumAndMaximum();
     return ok();
   });
   handle("setAspectRatio", [this](const ChannelMap& a) {
@@ -429,7 +436,7 @@ void WindowManagerPlugin::registerMethods() {
     } else {
       hints.aspectRatio.reset();
     }
-    applySizeHints();
+    applyAspectRatio();
     return ok();
   });
 

@@ -70,8 +70,10 @@ class WindowManagerPlugin : public Plugin, public PluginGLFW {
   void sizeChanged();
 
   struct sizeHints {
-    std::optional<std::pair<int, int>> minimum;  // screen coordinates
-    std::optional<std::pair<int, int>> maximum;  // a component of -1: unlimited
+    // Logical pixels, so that they follow the desktop's scale (the window manager keeps
+    // them, see window_size_limits.h).
+    std::optional<std::pair<double, double>> minimum;
+    std::optional<std::pair<double, double>> maximum;  // a component of -1: unlimited
     std::optional<double> aspectRatio;
   };
 
@@ -81,7 +83,9 @@ class WindowManagerPlugin : public Plugin, public PluginGLFW {
   void registerMethods();
   // The first call of the application: follow the window and take over closing.
   void engage();
-  void applySizeHints();
+  // The minimum and maximum, replacing the window's whole size limits (the start's too).
+  void applyMinimumAndMaximum();
+  void applyAspectRatio();
   // Logical pixels per screen coordinate of the main window.
   double logicalPerScreen() const;
   plugin::ChannelValue bounds() const;

@@ -301,6 +301,7 @@ internal::Expected<void> Application::Run() {
   const bool showWithFirstFrame = embedder::EngineHasNextFrameCallback();
   auto windows = createWindows(config, showWithFirstFrame, sizeScale);
   if (!windows) return std::unexpected(windows.error());
+  windowLimits = windows->sizeLimits;
   publishedWindows published(*this, *windows);
 
   // Handler threads and reply jobs may reach these after the run: they stay until exit.
@@ -437,6 +438,7 @@ internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& ho
 
   if (glfwDebouceTasker == nullptr) glfwDebouceTasker = new internal::Tasker(wakeMainLoop);
   startWindowManager(window, config.forcePixelRatio, glfwDebouceTasker, windowSizedForScale);
+  mainWindowManager()->sizeLimits = windowLimits;
   if (scaleWatch != nullptr) {
     scaleWatch->changed = [w = window](std::optional<double> scale) {
       mainWindowManager()->desktopScaleChanged(w, scale);

@@ -23,6 +23,7 @@
 #include "src/startup/config.h"
 #include "src/startup/option.h"
 #include "src/startup/plugin_interfaces.h"
+#include "src/window/window_size_limits.h"
 
 struct GLFWwindow;
 
@@ -53,6 +54,9 @@ class Application {
   // and the scale the window was sized for. Main thread.
   desktopScaleWatch* scaleWatch = nullptr;
   std::optional<double> windowSizedForScale;
+  // The size limits the window was made with, handed to the window manager, which follows
+  // the scale with them. Main thread.
+  std::optional<windowSizeLimits> windowLimits;
 
  private:
   // The steps after the engine has started; the first error stops them.

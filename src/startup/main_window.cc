@@ -11,6 +11,7 @@
 #include "internal/logline/log_line.h"
 #include "internal/opengl/opengl.h"
 #include "src/startup/glfw_session.h"
+#include "src/window/window_size_limits.h"
 
 namespace ferrowind {
 namespace {
@@ -53,10 +54,6 @@ int64_t scaledSize(int64_t logical, double scale) {
   const double v = std::round(static_cast<double>(logical) * scale);
   if (!(v >= 1)) return 1;
   return v >= static_cast<double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v);
-}
-
-int scaledLimit(int64_t logical, double scale) {
-  return static_cast<int>(std::min<int64_t>(scaledSize(logical, scale), INT32_MAX));
 }
 
 internal::Expected<WindowHandle> createMainWindow(config& c, bool showWithFirstFrame,
@@ -157,11 +154,13 @@ internal::Expected<mainWindows> createWindows(config& c, bool showWithFirstFrame
   // Limits count as set only when minWidth is given.
   const auto& limits = c.windowDimensionLimits;
   if (limits.minWidth != 0) {
-    const double scale = desktopScale.value_or(1.0);
-    glfwSetWindowSizeLimits(windows.window.get(), scaledLimit(limits.minWidth, scale),
-                            scaledLimit(limits.minHeight, scale),
-                            scaledLimit(limits.maxWidth, scale),
-                            scaledLimit(limits.maxHeight, scale));
+    windows.sizeLimits = windowSizeLimits{
+        .minimum = std::pair(static_cast<double>(limits.minWidth),
+                             static_cast<double>(limits.minHeight)),
+        .maximumWidth = static_cast<double>(limits.maxWidth),
+        .maximumHeight = static_cast<double>(limits.maxHeight),
+        .screenPerLogical = desktopScale.value_or(1.0)};
+    applySizeLimits(windows.window.get(), toScreenSizeLimits(*windows.sizeLimits));
   }
   return windows;
 }

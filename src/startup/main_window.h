@@ -14,6 +14,7 @@
 
 #include "internal/errors/failure.h"
 #include "src/startup/config.h"
+#include "src/window/window_size_limits.h"
 
 struct GLFWwindow;
 
@@ -27,6 +28,9 @@ using WindowHandle = std::unique_ptr<GLFWwindow, glfwWindowDeleter>;
 struct mainWindows {
   WindowHandle window;
   WindowHandle resourceWindow;  // null when it could not be created
+  // The size limits applied, for the window manager to follow the scale with; none when
+  // none are set.
+  std::optional<windowSizeLimits> sizeLimits;
 };
 
 // The title the window has until the application sets its own.

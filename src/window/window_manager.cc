@@ -173,15 +173,32 @@ void windowManager::desktopScaleChanged(GLFWwindow* window, std::optional<double
   const double before = pixelRatio;
   glfwRefreshCallback(window);
   if (pixelRatio == before) return;
-  if (glfwGetWindowMonitor(window) != nullptr || glfwGetWindowAttrib(window, GLFW_MAXIMIZED)) {
-    return;
-  }
+  const bool managerSized =
+      glfwGetWindowMonitor(window) != nullptr || glfwGetWindowAttrib(window, GLFW_MAXIMIZED);
+  // Read before the new limits go out: the window manager may already have fitted the
+  // window into them by the time a later reading arrives, and the logical size would be
+  // counted from that.
   std::pair<int, int> size;
-  glfwGetWindowSize(window, &size.first, &size.second);
-  if (size.first <= 0 || size.second <= 0) return;
+  if (!managerSized) glfwGetWindowSize(window, &size.first, &size.second);
+  // Logical limits, so they follow the ratio whatever the window's state; before the
+  // resize, which the window manager holds within the limits in force.
+  if (const auto limits = rescaleSizeLimits(before, pixelRatio)) applySizeLimits(window, *limits);
+  if (managerSized || size.first <= 0 || size.second <= 0) return;
   const std::pair<int, int> to = resizeForRatioChange(size, before, pixelRatio);
   // The resized window's refresh sends its metrics.
   glfwSetWindowSize(window, to.first, to.second);
+}
+
+void windowManager::setSizeLimits(GLFWwindow* window, const windowSizeLimits& limits) {
+  sizeLimits = limits;
+  applySizeLimits(window, toScreenSizeLimits(limits));
+}
+
+std::optional<screenSizeLimits> windowManager::rescaleSizeLimits(double before, double after) {
+  if (!sizeLimits) return std::nullopt;
+  const double factor = after / before;
+  if (std::isfinite(factor) && factor > 0) sizeLimits->screenPerLogical *= factor;
+  return toScreenSizeLimits(*sizeLimits);
 }
 
 std::pair<int, int> windowManager::resizeForRatioChange(std::pair<int, int> size, double before,

@@ -27,6 +27,7 @@
 
 #include "embedder/embedder.h"
 #include "embedder/embedder_api.h"
+#include "src/window/window_size_limits.h"
 
 namespace ferrowind {
 
@@ -162,9 +163,22 @@ class windowManager {
 
   // The desktop's scale is now `scale`: unless a ratio is forced, the metrics go out at
   // once with the new ratio (the monitors announced again with it, to engines that take
-  // that), and the window is resized to keep its logical size, except while it is maximised
-  // or full screen, when the window manager decides its size. Main thread.
+  // that), the size limits are applied again at it, and the window is resized to keep its
+  // logical size, except while it is maximised or full screen, when the window manager
+  // decides its size. The limits come first: the window manager holds the resize to the
+  // limits in force. Main thread.
   void desktopScaleChanged(GLFWwindow* window, std::optional<double> scale);
+
+  // The window's size limits (none: none set) and the screen coordinates they were applied
+  // in; a ratio change scales them with the window. Set by the application's start and by
+  // window control; each setting replaces the whole set.
+  std::optional<windowSizeLimits> sizeLimits;
+  // Keeps `limits` and writes them into the window's hints. Main thread.
+  void setSizeLimits(GLFWwindow* window, const windowSizeLimits& limits);
+  // The limits in screen coordinates once the pixel ratio has gone from `before` to `after`:
+  // their factor follows the ratio as the window's size does. None when no limits are set.
+  // Touches no window.
+  std::optional<screenSizeLimits> rescaleSizeLimits(double before, double after);
 
   // The size in screen coordinates to give a window of `size` when its pixel ratio goes from
   // `before` to `after`, so that it keeps its logical size. Counted from the size the last

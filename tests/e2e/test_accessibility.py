@@ -157,6 +157,50 @@ class ScreenReaderClient(unittest.TestCase):
             self.assertEqual(action["hex"], SELECTION_AT_1)
             self.assertEqual(host.events("violation"), [])
 
+    def test_a_hot_restart_takes_the_old_tree_off_the_bus(self):
+        # The restarted application sends a tree of its own that reuses the old ids: node 2,
+        # the old "Save", is now "Open". Each gate waits for a key the test presses.
+        fresh = json.dumps([
+            {"id": 0, "rect": [0, 0, 400, 300], "children": [2]},
+            {"id": 2, "flags": 8 | 64 | 128, "actions": 1, "label": "Open",
+             "rect": [0, 0, 80, 30]},
+        ], separators=(",", ":"))
+        gate = "wait-message flutter/keyevent 30000"
+        lines = ["wait-message flutter/settings 10000", "semantics " + FORM, "frame", gate,
+                 "restart", gate, "semantics " + fresh, "frame"]
+        scenario = "\n".join(lines) + "\n"
+        after_restart = lines.index("restart") + 2  # the stand-in counts lines from 1
+        with Host(scenario=scenario, env=host_env("on")) as host:
+            wid = host.window()
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], check=True)
+            host.wait_event("frame")
+            frame = client("tree", host.proc.pid)["children"][0]
+            self.assertEqual([c["name"] for c in frame["children"][0]["children"]],
+                             ["Settings", "Save", "Name"])
+
+            subprocess.run(["xdotool", "key", "shift"], check=True)
+            host.wait_event("scenario", lambda r: r["line"] == after_restart)
+            # Gone from the bus: the frame stands alone, and no reader can reach the old
+            # widgets.
+            frame = client("tree", host.proc.pid)["children"][0]
+            self.assertEqual(frame["children"], [])
+
+            subprocess.run(["xdotool", "key", "shift"], check=True)
+            deadline = time.monotonic() + 20
+            while True:
+                names = [n["name"] for n in walk(client("tree", host.proc.pid))]
+                if "Open" in names or time.monotonic() > deadline:
+                    break
+                time.sleep(0.2)
+            root = client("tree", host.proc.pid)["children"][0]["children"][0]
+            self.assertEqual([(c["name"], c["role"]) for c in root["children"]],
+                             [("Open", "push button")])
+            # The new widget answers for the new application.
+            self.assertEqual(client("do", host.proc.pid, "Open", "click"), {"done": True})
+            action = host.wait_event("semantics_action", timeout=20)
+            self.assertEqual((action["id"], action["action"]), (2, 1))
+            self.assertEqual(host.events("violation"), [])
+
     def test_pressing_the_demo_button_counts_a_click(self):
         with Host(env=host_env("on")) as host:
             host.window(DEMO_TITLE, timeout=30)

@@ -4,6 +4,7 @@ size is its logical size times that, the same logical size kept when the scale c
 the host runs, and wheel notches in physical pixels."""
 
 import os
+import re
 import signal
 import struct
 import subprocess
@@ -13,6 +14,7 @@ import unittest
 
 import harness
 from harness import private_host
+from plugin_calls import call, wait_replies
 
 # The window options host's window: 640 by 480 logical pixels.
 LOGICAL = (640, 480)
@@ -104,15 +106,25 @@ class SettingsManager:
         harness._poll("the selection's release", lambda: settings_owner() == 0, 10)
 
 
+def size_limits(wid):
+    """The window's minimum and maximum size from its normal hints, in screen coordinates."""
+    hints = harness.xprop(wid, "WM_NORMAL_HINTS")
+    sizes = {}
+    for kind in ("minimum", "maximum"):
+        match = re.search(r"program specified %s size: (\d+) by (\d+)" % kind, hints)
+        sizes[kind] = (int(match[1]), int(match[2])) if match else None
+    return sizes["minimum"], sizes["maximum"]
+
+
 class DesktopScale(unittest.TestCase):
 
     def setUp(self):
         remove_resources()
         self.addCleanup(remove_resources)
 
-    def start(self, window=""):
+    def start(self, window="", scenario=""):
         host = private_host(self, "e2e_window_options_host",
-                            scenario="", env={"FERROWIND_E2E_WINDOW": window})
+                            scenario=scenario, env={"FERROWIND_E2E_WINDOW": window})
         host.start()
         self.addCleanup(host.stop)
         return host
@@ -212,6 +224,52 @@ class DesktopScale(unittest.TestCase):
         self.assertEqual(host.events("violation"), [])
         host.close()
         self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+
+    def assert_limits_and_size(self, host, limits, size):
+        """The window's normal hints hold `limits` and the window has `size`, both in screen
+        coordinates, once the change has arrived."""
+        wid = host.window()
+        harness._poll("size limits %s" % (limits,), lambda: size_limits(wid) == limits, 10)
+        self.assert_window_size(host, size)
+
+    def test_size_limits_follow_the_scale(self):
+        """The start's limits, then window control's, are logical pixels: each change of the
+        scale applies them again before the window is resized to keep its logical size, so
+        that neither a maximum (a larger scale) nor a minimum (a smaller one) holds the
+        window back."""
+        cases = [
+            # (window control's minimum and maximum or None, the limits in logical pixels)
+            (None, ((600, 450), (700, 500))),
+            (((620, 460), (660, 490)), ((620, 460), (660, 490))),
+        ]
+        for control, logical in cases:
+            with self.subTest(control=control):
+                set_resources("Xft.dpi:\t144\n")
+                scenario = ""
+                if control:
+                    ratio = {"devicePixelRatio": 1.5}
+                    (min_w, min_h), (max_w, max_h) = control
+                    scenario = "\n".join([
+                        call("window_manager", "setMinimumSize",
+                             dict(ratio, width=float(min_w), height=float(min_h))), "await",
+                        call("window_manager", "setMaximumSize",
+                             dict(ratio, width=float(max_w), height=float(max_h))), "await",
+                    ]) + "\n"
+                host = self.start("limits-window-control", scenario)
+                if control:
+                    wait_replies(host, 2)
+
+                def screen(scale):
+                    return tuple((round(w * scale), round(h * scale)) for w, h in logical)
+                for dpi, scale in ((144, 1.5), (192, 2.0), (96, 1.0)):
+                    set_resources("Xft.dpi:\t%d\n" % dpi)
+                    self.assert_limits_and_size(
+                        host, screen(scale), (round(LOGICAL[0] * scale), round(LOGICAL[1] * scale)))
+                    self.metrics_with(host, scale, (round(LOGICAL[0] * scale),
+                                                    round(LOGICAL[1] * scale)))
+                self.assertEqual(host.events("violation"), [])
+                host.close()
+                self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
 
     def test_maximized_window_keeps_its_size(self):
         set_resources("Xft.dpi:\t96\n")

@@ -16,6 +16,7 @@ import unittest
 import harness
 from harness import Host
 from plugin_calls import call, method_call
+from test_framework_traffic import cursor_call, cursor_image
 
 VM_SERVICE = re.compile(r"The Dart VM service is listening on ((http|//)[a-zA-Z0-9:/=_\-\.\[\]]+)")
 GLFW_KEY_LEFT_SHIFT = 340
@@ -243,6 +244,47 @@ class HotRestart(unittest.TestCase):
             # Nobody listens for the window's events after the restart: no "close" event.
             self.assertNotIn("close", [method_call(r)[1]["eventName"] for r in host.events("message")
                                        if r["channel"] == "window_manager"])
+            self.assertEqual(host.events("violation"), [])
+
+    def test_the_pointer_is_the_default_again_after_a_restart(self):
+        """A shape and a hidden pointer of the old application, each undone by a restart. The
+        gates wait for Shift going down or up (one message each; a release after a restart
+        is swallowed, so each restart is followed by a press)."""
+        gate = "wait-message flutter/keyevent 30000"
+        lines = [gate, cursor_call("text"), "await", gate, "restart",
+                 gate, cursor_call("none"), "await", gate, "restart", gate]
+        restarted = [n + 2 for n, line in enumerate(lines) if line == "restart"]
+        with Host(scenario="\n".join(lines) + "\n") as host:
+            wid = host.window()
+            xdotool("windowactivate", "--sync", wid)
+            xdotool("mousemove", "--window", wid, 40, 40)
+            host.wait_event("pointer")
+            default = cursor_image()
+
+            def shown(changed):
+                image = None
+                for _ in range(100):
+                    image = cursor_image()
+                    if changed(image):
+                        break
+                    subprocess.run(["sleep", "0.05"])
+                return image
+
+            for seq, (asked, after) in enumerate(zip(("text", "none"), restarted), start=1):
+                with self.subTest(asked=asked):
+                    xdotool("keydown", "shift")
+                    host.wait_event("reply", lambda r: r["seq"] == seq)
+                    image = shown(lambda i: i != default)
+                    self.assertNotEqual(image, default)
+                    if asked == "none":
+                        self.assertEqual(image[2], 0, image)
+                    xdotool("keyup", "shift")
+                    host.wait_event("scenario", lambda r: r["line"] == after)
+                    self.assertEqual(shown(lambda i: i == default), default)
+            xdotool("keydown", "shift")
+            xdotool("keyup", "shift")
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             self.assertEqual(host.events("violation"), [])
 
     def test_late_key_answers_are_waited_for(self):

@@ -29,6 +29,11 @@ int main() {
     options.push_back(WindowStartHidden(true));
     options.push_back(ApplicationID("org.example.HiddenApp"));
     options.push_back(AddPlugin(&windowControl));
+  } else if (name == "limits-window-control") {
+    // Limits of the start, which window control can replace.
+    static window_manager::WindowManagerPlugin windowControl(cmd::decodePNG);
+    options.push_back(WindowDimensionLimits(600, 450, 700, 500));
+    options.push_back(AddPlugin(&windowControl));
   } else if (name == "forced-ratio") {
     options.push_back(ForcePixelRatio(1.25));
   } else if (name == "invalid-mode") {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,14 @@ WindowGeometry windowAt(int x, int y, int width, int height, int ppsc = 1) {
 double ratioOf(int widthSc, int widthMm, double ppsc) {
   return ppsc * (widthSc / (widthMm / 25.4)) / 160.0;
 }
+
+}  // namespace
+
+void PrintTo(const screenSizeLimits& l, std::ostream* os) {
+  *os << "min " << l.minWidth << "x" << l.minHeight << " max " << l.maxWidth << "x" << l.maxHeight;
+}
+
+namespace {
 
 const std::string limitPrefix =
     "ferrowind: calculated pixelRatio limited to a minimum of 1.0. metrics: ";
@@ -183,6 +193,58 @@ TEST(WindowMetrics, ResizeForARatioChangeCountsFromAResizeStillOnItsWay) {
   // change keeps.
   EXPECT_EQ(manager.resizeForRatioChange({640, 480}, 1.0, 2.0), (std::pair{1280, 960}));
   EXPECT_EQ(manager.resizeForRatioChange({700, 500}, 2.0, 1.0), (std::pair{350, 250}));
+}
+
+TEST(WindowSizeLimits, InScreenCoordinates) {
+  struct Case {
+    const char* name;
+    windowSizeLimits limits;
+    screenSizeLimits want;
+  };
+  const Case cases[] = {
+      {"both at 1.5, rounded as the window's size is",
+       {.minimum = std::pair(301.0, 200.0), .maximumWidth = 700.0, .maximumHeight = 501.0,
+        .screenPerLogical = 1.5},
+       {452, 300, 1050, 752}},
+      {"none set", {.screenPerLogical = 2.0}, {-1, -1, -1, -1}},
+      {"one unlimited dimension of the maximum",
+       {.maximumWidth = 800.0, .maximumHeight = std::nullopt, .screenPerLogical = 2.0},
+       {-1, -1, 1600, -1}},
+      {"negative and non-finite values are none",
+       {.minimum = std::pair(-1.0, 100.0), .maximumWidth = std::nan(""),
+        .maximumHeight = -5.0, .screenPerLogical = 1.0},
+       {-1, -1, -1, -1}},
+      {"held within the hints' 32-bit fields",
+       {.minimum = std::pair(2147483647.0, 1e300), .maximumWidth = 2147483647.0,
+        .maximumHeight = std::numeric_limits<double>::infinity(), .screenPerLogical = 4.0},
+       {INT32_MAX, INT32_MAX, INT32_MAX, -1}},
+      {"a factor that is no factor counts as 1",
+       {.minimum = std::pair(300.0, 200.0), .screenPerLogical = 0.0}, {300, 200, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(toScreenSizeLimits(c.limits), c.want);
+  }
+}
+
+TEST(WindowSizeLimits, FollowTheRatioFromTheirLogicalValues) {
+  windowManager manager(0);
+  EXPECT_EQ(manager.rescaleSizeLimits(1.0, 2.0), std::nullopt);  // none set: none applied
+
+  // 301 by 201 up to 701 by 501 logical, applied at 1.25 (376 by 251 up to 876 by 626).
+  manager.sizeLimits = windowSizeLimits{.minimum = std::pair(301.0, 201.0),
+                                        .maximumWidth = 701.0,
+                                        .maximumHeight = 501.0,
+                                        .screenPerLogical = 1.25};
+  const screenSizeLimits at175{527, 352, 1227, 877};  // from the screen values: 526 by 351 ...
+  EXPECT_EQ(manager.rescaleSizeLimits(1.25, 1.75), at175);
+  // Back and forth: each time from the logical values, so no rounding carries over.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(manager.rescaleSizeLimits(1.75, 1.25), (screenSizeLimits{376, 251, 876, 626}));
+    EXPECT_EQ(manager.rescaleSizeLimits(1.25, 1.75), at175);
+  }
+  // A ratio to go from that is no ratio leaves them where they are.
+  EXPECT_EQ(manager.rescaleSizeLimits(0.0, 2.0), at175);
 }
 
 TEST(WindowMetrics, ZeroWidthWindowSendsNothingAndKeepsFactor) {
