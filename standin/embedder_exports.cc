@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "standin/aot_data.h"
 #include "standin/engine.h"
 #include "standin/engine_abi.h"
 #include "standin/engine_clock.h"
@@ -146,6 +147,21 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
   Engine* e = Find(engine, "FlutterEngineDispatchSemanticsAction");
   return e != nullptr ? e->DispatchSemanticsAction(node_id, action, data, data_length)
                       : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendSemanticsAction(
+    FlutterEngine engine, const FlutterSendSemanticsActionInfo* info) {
+  Engine* e = Find(engine, "FlutterEngineSendSemanticsAction");
+  return e != nullptr ? e->SendSemanticsAction(info) : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineCreateAOTData(
+    const FlutterEngineAOTDataSource* source, FlutterEngineAOTData* data_out) {
+  return CreateAotData(source, data_out);
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineCollectAOTData(FlutterEngineAOTData data) {
+  return Engine::CollectAotData(data);
 }
 
 STANDIN_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {

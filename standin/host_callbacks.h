@@ -44,6 +44,10 @@ struct HostCallbacks {
   FlutterPlatformMessageCallback platform_message = nullptr;
   FlutterUpdateSemanticsNodeCallback semantics_node = nullptr;  // may be absent
   FlutterUpdateSemanticsCustomActionCallback semantics_custom_action = nullptr;  // may be absent
+  FlutterUpdateSemanticsCallback2 semantics_update2 = nullptr;  // never with the pair above
+  FlutterViewFocusChangeRequestCallback focus_change_request = nullptr;
+  FlutterComputePlatformResolvedLocaleCallback resolve_locale = nullptr;  // no user data
+  FlutterEngineAOTData aot_data = nullptr;  // a live handle of CreateAotData, or null
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
   std::string assets_path;
@@ -62,8 +66,8 @@ nlohmann::ordered_json DescribeRun(const FlutterRendererConfig* config,
                                    const FlutterProjectArgs* args);
 
 // Checks the version, the records and the mandatory callbacks, the assets and ICU paths, the
-// ahead-of-time library (in ahead-of-time mode) and the task runners, and copies the
-// callbacks.
+// ahead-of-time code (in ahead-of-time mode: live AOT data or the library switch, never
+// both) and the task runners, and copies the callbacks.
 std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
                                                         const FlutterRendererConfig* config,
                                                         const FlutterProjectArgs* args,
