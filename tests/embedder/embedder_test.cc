@@ -148,7 +148,7 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   ASSERT_EQ(engine->NotifyDisplayUpdate({{7, 59.95, 2560, 1440, 2.0}, {9, 60, 1920, 1080, 1.0}}), 0);
   EXPECT_EQ(engine->NotifyDisplayUpdate({}), kInvalidArguments);  // never zero displays
   ASSERT_EQ(engine->SendWindowMetricsEvent({800, 600, 2.0, 9}), 0);
-  ASSERT_EQ(engine->UpdateSystemLocale("en", "", "Latn"), 0);
+  ASSERT_EQ(engine->UpdateLocales({{"en", "", "Latn"}, {"sr", "RS", "Latn", "ekavsk"}}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/empty", {}, 0}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/bytes", {0x0a, 0xff}, 0}), 0);
 
@@ -179,7 +179,8 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
                   {"width", 800}, {"height", 600}, {"pixel_ratio", 2.0}, {"struct_size", 96},
                   {"display_id", 9}}));
   EXPECT_EQ(bundle.events("locales").at(0)["locales"],
-            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null}])"));
+            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null},
+                            {"language_code":"sr","country_code":"RS","script_code":"Latn","variant_code":"ekavsk"}])"));
 
   auto messages = bundle.events("message");
   ASSERT_EQ(messages.size(), 2u);
