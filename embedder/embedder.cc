@@ -180,6 +180,11 @@ replyBoxTable& replyBoxes() {
 }  // namespace
 
 FlutterEngine::~FlutterEngine() {
+  {
+    // A record given up without a shutdown is not asked again.
+    std::lock_guard<std::mutex> lock(running().mu);
+    if (running().record == this) running().record = nullptr;
+  }
   replyBoxTable& table = replyBoxes();
   std::lock_guard<std::mutex> lock(table.mu);
   std::erase_if(table.boxes, [this](ReplyBox* box) {
