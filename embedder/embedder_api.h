@@ -873,6 +873,15 @@ typedef FlutterEngineResult (*FlutterEngineSendSemanticsActionFnPtr)(
 typedef FlutterEngineResult (*FlutterEngineCreateAOTDataFnPtr)(
     const FlutterEngineAOTDataSource* source, FlutterEngineAOTData* data_out);
 typedef FlutterEngineResult (*FlutterEngineCollectAOTDataFnPtr)(FlutterEngineAOTData data);
+/* The callback runs once after the next frame has been presented (the engine calls it on its
+ * render thread). */
+typedef FlutterEngineResult (*FlutterEngineSetNextFrameCallbackFnPtr)(FlutterEngine engine,
+                                                                      VoidCallback callback,
+                                                                      void* user_data);
+/* Any thread: the callback runs on the render thread after the work already posted there. */
+typedef FlutterEngineResult (*FlutterEnginePostRenderThreadTaskFnPtr)(FlutterEngine engine,
+                                                                      VoidCallback callback,
+                                                                      void* user_data);
 
 #if defined(__cplusplus)
 } /* extern "C" */

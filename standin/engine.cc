@@ -19,6 +19,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr uint64_t kPointerPastLimitUs = 1'000'000;
+// How far ahead of now target times go: 0, 1 or 2 ms, in turn.
+constexpr uint64_t kTargetStepNs = 1'000'000;
+constexpr uint64_t kTargetSteps = 3;
 constexpr double kKeyDataPastLimitUs = 1'000'000;
 constexpr char kRawKeyChannel[] = "flutter/keyevent";
 // Handles handed out by the engine are numbers, never dereferenced, from a range that is
@@ -83,6 +86,31 @@ std::expected<int, Refusal> ForcedResult() {
   return forced;
 }
 
+// Why the engine refuses window metrics, or nothing: a pixel ratio that is not above 0, a
+// negative inset, or an inset larger than the side it is measured across.
+std::optional<std::string> RefusedMetrics(const FlutterWindowMetricsEvent& e) {
+  const double ratio = STANDIN_FIELD(&e, pixel_ratio, 0.0);
+  if (!(ratio > 0)) return "pixel ratio " + std::to_string(ratio) + " is not above 0";
+  const double width = static_cast<double>(e.width), height = static_cast<double>(e.height);
+  const struct {
+    const char* side;
+    double inset, limit;
+  } insets[] = {
+      {"top", STANDIN_FIELD(&e, physical_view_inset_top, 0.0), height},
+      {"right", STANDIN_FIELD(&e, physical_view_inset_right, 0.0), width},
+      {"bottom", STANDIN_FIELD(&e, physical_view_inset_bottom, 0.0), height},
+      {"left", STANDIN_FIELD(&e, physical_view_inset_left, 0.0), width},
+  };
+  for (const auto& i : insets) {
+    if (i.inset < 0) return std::string(i.side) + " inset " + std::to_string(i.inset) + " is negative";
+    if (i.inset > i.limit) {
+      return std::string(i.side) + " inset " + std::to_string(i.inset) +
+             " is larger than the window";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -127,7 +155,10 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
     engine->Violation("record-short",
                       record + "; the engine reads fields past it without a size check", false);
   }
-  if (start) engine->Start();
+  if (start) {
+    engine->SetUpRasterizer();
+    engine->Start();
+  }
   return static_cast<FlutterEngineResult>(*forced);
 }
 
@@ -164,7 +195,43 @@ void Engine::LoaderMain() {
     return;
   }
   bool ok = host_.make_resource_current(host_.user_data);
-  transcript_->Write("resource_context", {{"result", ok}});
+  Json event = {{"result", ok}};
+  // The loader makes its upload context only on a current context, and looks its GL
+  // functions up on its own thread.
+  if (ok && host_.gl_proc_resolver != nullptr) {
+    event["resolved"] = host_.gl_proc_resolver(host_.user_data, "glGetString") != nullptr;
+  }
+  transcript_->Write("resource_context", std::move(event));
+}
+
+bool Engine::MakeCurrent(const std::string& when, bool after_seal) {
+  if (host_.make_current(host_.user_data)) return true;
+  Violation("gl-make-current-false", "make_current answered false " + when, after_seal);
+  return false;
+}
+
+void Engine::SetUpRasterizer() {
+  if (!MakeCurrent("during FlutterEngineRun")) return;
+  if (host_.gl_proc_resolver != nullptr) {
+    std::lock_guard<std::mutex> lock(render_mu_);
+    auto resolve = [this](const char* name) {
+      return host_.gl_proc_resolver(host_.user_data, name);
+    };
+    canvas_.Load(resolve);
+    is_texture_ = reinterpret_cast<IsTexture>(resolve("glIsTexture"));
+  }
+  if (!host_.clear_current(host_.user_data)) {
+    Violation("gl-callback-failed", "clear_current answered false during FlutterEngineRun");
+  }
+}
+
+void Engine::TearDownRasterizer() {
+  // After the seal: only violations still reach the transcript.
+  if (!MakeCurrent("during FlutterEngineShutdown", true)) return;
+  if (!host_.clear_current(host_.user_data)) {
+    Violation("gl-callback-failed", "clear_current answered false during FlutterEngineShutdown",
+              true);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -201,14 +268,20 @@ bool Engine::OnPlatformThread() {
 // ---------------------------------------------------------------------------------------
 // Tasks
 
+uint64_t Engine::NextTargetLocked(uint64_t id, bool render) {
+  uint64_t& last = render && !host_.one_runner ? last_render_target_ : last_platform_target_;
+  last = std::max(last, EngineNowNs() + (id % kTargetSteps) * kTargetStepNs);
+  return last;
+}
+
 void Engine::PostTask(std::function<void()> work, bool render) {
   const Runner& runner = render ? host_.render : host_.platform;
-  const uint64_t target = EngineNowNs();
-  uint64_t id;
+  uint64_t id, target;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (shut_down_) return;
     id = ++next_task_;
+    target = runner.given ? NextTargetLocked(id, render) : EngineNowNs();
     tasks_[id] = PendingTask{std::move(work), target};
     ++tasks_posted_;
   }
@@ -248,6 +321,7 @@ FlutterEngineResult Engine::RunTask(const FlutterTask* task) {
     }
   }
   std::function<void()> work;
+  std::optional<std::string> early;
   {
     std::unique_lock<std::mutex> lock(mu_);
     auto it = tasks_.find(task->task);
@@ -262,10 +336,17 @@ FlutterEngineResult Engine::RunTask(const FlutterTask* task) {
       return kInvalidArguments;
     }
     work = std::move(it->second.work);
-    latencies_.push_back(static_cast<int64_t>(EngineNowNs() - it->second.target_ns));
+    const uint64_t now = EngineNowNs();
+    if (now < it->second.target_ns) {
+      early = "task " + std::to_string(task->task) + " run " +
+              std::to_string(it->second.target_ns - now) + " ns before its target time";
+    }
+    latencies_.push_back(static_cast<int64_t>(now) - static_cast<int64_t>(it->second.target_ns));
     tasks_.erase(it);
     ++tasks_run_;
   }
+  // Taken anyway: the rule is reported, the work is not lost.
+  if (early) Violation("task-early", *early);
   work();
   return kSuccess;
 }
@@ -403,16 +484,19 @@ void Engine::PostFrame(Painter paint, std::optional<TextureRequest> texture) {
 
 void Engine::RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture) {
   size_t width, height;
+  uint64_t n;
   {
     std::lock_guard<std::mutex> lock(mu_);
     width = viewport_width_;
     height = viewport_height_;
+    n = frames_ + 1;
   }
   auto check = [&](bool ok, const char* callback) {
     if (!ok) Violation("gl-callback-failed", std::string(callback) + " answered false", false);
     return ok;
   };
-  const bool current = check(host_.make_current(host_.user_data), "make_current");
+  // Without a current context the engine has no surface: the frame is dropped.
+  if (!MakeCurrent("for frame " + std::to_string(n) + ", which is not drawn")) return;
   uint32_t fbo;
   if (host_.fbo_callback != nullptr) {
     fbo = host_.fbo_callback(host_.user_data);
@@ -427,14 +511,17 @@ void Engine::RenderFrame(const Painter& paint, const std::optional<TextureReques
     std::memset(&existing, 0xa5, sizeof(existing));
     host_.populate_existing_damage(host_.user_data, static_cast<intptr_t>(fbo), &existing);
   }
-  if (current && host_.gl_proc_resolver != nullptr) {
+  {
     std::lock_guard<std::mutex> lock(render_mu_);
-    canvas_.Load(
-        [this](const char* name) { return host_.gl_proc_resolver(host_.user_data, name); });
+    if (host_.gl_proc_resolver != nullptr) {
+      canvas_.Load(
+          [this](const char* name) { return host_.gl_proc_resolver(host_.user_data, name); });
+    }
     if (canvas_.loaded()) paint(canvas_, fbo, static_cast<int>(width), static_cast<int>(height));
   }
   if (texture) {
     Json event = {{"id", texture->id}};
+    std::optional<uint32_t> image;
     if (host_.texture_frame == nullptr) {
       event["result"] = false;
     } else {
@@ -448,26 +535,89 @@ void Engine::RenderFrame(const Painter& paint, const std::optional<TextureReques
         event["format"] = out.format;
         event["width"] = out.width;
         event["height"] = out.height;
+        image = out.name;
         if (out.destruction_callback != nullptr) out.destruction_callback(out.user_data);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(render_mu_);
+      if (image) {
+        texture_images_[texture->id] = *image;
+      } else {
+        texture_images_.erase(texture->id);
       }
     }
     transcript_->Write("texture", std::move(event));
   }
+  {
+    std::lock_guard<std::mutex> lock(render_mu_);
+    PaintTexturesLocked(n);
+  }
+  bool presented;
   if (host_.present != nullptr) {
-    check(host_.present(host_.user_data), "present");
+    presented = check(host_.present(host_.user_data), "present");
   } else {
     FlutterPresentInfo info{};
     info.struct_size = sizeof(FlutterPresentInfo);
     info.fbo_id = fbo;
-    check(host_.present_with_info(host_.user_data, &info), "present_with_info");
+    presented = check(host_.present_with_info(host_.user_data, &info), "present_with_info");
   }
   check(host_.clear_current(host_.user_data), "clear_current");
-  uint64_t n;
+  std::vector<std::pair<VoidCallback, void*>> after_present;
   {
     std::lock_guard<std::mutex> lock(mu_);
     n = ++frames_;
+    if (presented) after_present.swap(next_frame_callbacks_);
   }
   transcript_->Write("frame", {{"n", n}, {"width", width}, {"height", height}});
+  for (const auto& [callback, user_data] : after_present) {
+    PostTask([callback, user_data] { callback(user_data); }, false);
+  }
+}
+
+void Engine::PaintTexturesLocked(uint64_t n) {
+  if (is_texture_ == nullptr) return;
+  for (const auto& [id, name] : texture_images_) {
+    if (is_texture_(name) != 0) {
+      names_known_.insert(name);
+    } else if (names_known_.erase(name) == 1) {
+      // Reported once per deletion: the name is known again only once it is a texture again.
+      Violation("texture-deleted-painted",
+                "frame " + std::to_string(n) + " paints external texture " + std::to_string(id) +
+                    " with GL name " + std::to_string(name) +
+                    ", which was deleted while the engine still held it",
+                false);
+    }
+  }
+}
+
+FlutterEngineResult Engine::UnregisterTexture(int64_t id) {
+  if (RefuseAfterShutdown("FlutterEngineUnregisterExternalTexture")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineUnregisterExternalTexture");
+  // Frames queued before this one still paint the texture's last image.
+  PostTask(
+      [this, id] {
+        std::lock_guard<std::mutex> lock(render_mu_);
+        texture_images_.erase(id);
+      },
+      true);
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::SetNextFrameCallback(VoidCallback callback, void* user_data) {
+  if (RefuseAfterShutdown("FlutterEngineSetNextFrameCallback")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineSetNextFrameCallback");
+  if (callback == nullptr) return kInvalidArguments;
+  std::lock_guard<std::mutex> lock(mu_);
+  next_frame_callbacks_.emplace_back(callback, user_data);
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::PostRenderThreadTask(VoidCallback callback, void* user_data) {
+  if (RefuseAfterShutdown("FlutterEnginePostRenderThreadTask")) return kInvalidArguments;
+  if (callback == nullptr) return kInvalidArguments;
+  PostTask([callback, user_data] { callback(user_data); }, true);
+  return kSuccess;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -606,6 +756,7 @@ FlutterEngineResult Engine::Shutdown() {
   cv_.notify_all();
   if (app_thread_.joinable()) app_thread_.join();
   if (loader_thread_.joinable()) loader_thread_.join();
+  if (started_) TearDownRasterizer();
   Json stats;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -624,6 +775,7 @@ FlutterEngineResult Engine::Shutdown() {
     // Nothing calls back into the host from here on; drop what it still holds.
     tasks_.clear();
     inbox_.clear();
+    next_frame_callbacks_.clear();
   }
   transcript_->Write("task_stats", stats, true);
   return kSuccess;
@@ -633,6 +785,10 @@ FlutterEngineResult Engine::SendWindowMetrics(const FlutterWindowMetricsEvent* e
   if (RefuseAfterShutdown("FlutterEngineSendWindowMetricsEvent")) return kInvalidArguments;
   CheckPlatformThread("FlutterEngineSendWindowMetricsEvent");
   if (event == nullptr) return kInvalidArguments;
+  if (auto refused = RefusedMetrics(*event)) {
+    Stderr("FlutterEngineSendWindowMetricsEvent: " + *refused);
+    return kInvalidArguments;
+  }
   const FlutterEngineDisplayId display = STANDIN_FIELD(event, display_id, 0);
   transcript_->Write("window_metrics", {{"width", event->width},
                                         {"height", event->height},
@@ -862,24 +1018,28 @@ FlutterEngineResult Engine::NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType 
   CheckPlatformThread("FlutterEngineNotifyDisplayUpdate");
   if (type != kFlutterEngineDisplaysUpdateTypeStartup) return kInvalidArguments;
   if (displays == nullptr || count == 0) return kInvalidArguments;
-  Json list = Json::array();
+  // The engine checks the ids and single_display at its own record size, whatever stride the
+  // host used, and only then reads each display at the stride of its struct_size.
   std::set<FlutterEngineDisplayId> ids;
   bool single = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (displays[i].single_display && count != 1) return kInvalidArguments;
+    single = single || displays[i].single_display;
+    ids.insert(displays[i].display_id);
+  }
+  if (ids.size() != count) return kInvalidArguments;
+  Json list = Json::array();
   const auto* at = reinterpret_cast<const unsigned char*>(displays);
   for (size_t i = 0; i < count; ++i) {
     const auto* d = reinterpret_cast<const FlutterEngineDisplay*>(at);
     if (d->struct_size == 0) return kInvalidArguments;
     at += d->struct_size;
-    const FlutterEngineDisplayId id = STANDIN_FIELD(d, display_id, 0);
-    single = single || STANDIN_FIELD(d, single_display, false);
-    if (!ids.insert(id).second) return kInvalidArguments;  // ids must be unique
-    list.push_back({{"id", id},
+    list.push_back({{"id", STANDIN_FIELD(d, display_id, FlutterEngineDisplayId{0})},
                     {"refresh_rate", STANDIN_FIELD(d, refresh_rate, 0.0)},
                     {"width", STANDIN_FIELD(d, width, size_t{0})},
                     {"height", STANDIN_FIELD(d, height, size_t{0})},
                     {"device_pixel_ratio", STANDIN_FIELD(d, device_pixel_ratio, 0.0)}});
   }
-  if (single && count != 1) return kInvalidArguments;
   transcript_->Write("displays", {{"update_type", static_cast<int>(type)}, {"displays", list}});
   std::lock_guard<std::mutex> lock(mu_);
   displays_ = std::move(ids);  // each call replaces the whole set

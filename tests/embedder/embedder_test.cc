@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -39,9 +40,9 @@ class EngineTest : public ::testing::Test {
       return std::optional<FlutterOpenGLTexture>();
     };
     e->TaskRunnerRunOnCurrentThread = [mainThread] { return std::this_thread::get_id() == mainThread; };
-    e->TaskRunnerPostTask = [this](FlutterTask task, uint64_t) {
+    e->TaskRunnerPostTask = [this](FlutterTask task, uint64_t target) {
       std::lock_guard<std::mutex> lock(mu);
-      tasks.push_back(task);
+      tasks.push_back({task, target});
     };
     e->PlatfromMessage = [this](std::shared_ptr<PlatformMessage> m) {
       std::lock_guard<std::mutex> lock(mu);
@@ -66,7 +67,8 @@ class EngineTest : public ::testing::Test {
     ASSERT_NE(engine->Engine, nullptr);
   }
 
-  // Plays the main loop: runs posted tasks until `done` holds (5 s at most).
+  // Plays the main loop: runs posted tasks once their target time has come, earliest first,
+  // until `done` holds (5 s at most).
   template <class Pred>
   bool pumpUntil(Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -74,7 +76,13 @@ class EngineTest : public ::testing::Test {
       std::vector<FlutterTask> due;
       {
         std::lock_guard<std::mutex> lock(mu);
-        due.swap(tasks);
+        std::stable_sort(tasks.begin(), tasks.end(),
+                         [](const Posted& a, const Posted& b) { return a.target < b.target; });
+        const uint64_t now = FlutterEngineGetCurrentTime();
+        auto later = std::find_if(tasks.begin(), tasks.end(),
+                                  [now](const Posted& p) { return p.target > now; });
+        for (auto it = tasks.begin(); it != later; ++it) due.push_back(it->task);
+        tasks.erase(tasks.begin(), later);
       }
       for (const FlutterTask& t : due) EXPECT_EQ(engine->RunTask(t), 0);
       if (done()) return true;
@@ -89,8 +97,12 @@ class EngineTest : public ::testing::Test {
   bool shutDown = false;
   std::string expectedViolation;
 
+  struct Posted {
+    FlutterTask task;
+    uint64_t target;
+  };
   std::mutex mu;  // guards tasks, incoming
-  std::vector<FlutterTask> tasks;
+  std::vector<Posted> tasks;
   std::vector<std::shared_ptr<PlatformMessage>> incoming;
 };
 
