@@ -170,6 +170,7 @@ class ScreenReaderClient(unittest.TestCase):
         with Host(scenario=scenario, env=host_env("on")) as host:
             host.window()
             host.wait_event("frame")
+            self.assertEqual(host.wait_event("run")["semantics_callbacks"], "update2")
             update = host.wait_event("semantics_update")
             self.assertEqual(update["nodes"][1]["heading_level"], 2)
             root = client("tree", host.proc.pid)["children"][0]["children"][0]

@@ -77,6 +77,7 @@ class FocusLeavingTheView(unittest.TestCase):
         # before the first) now and then, whenever the window happens to have the focus.
         steps = "sleep 200\nfocus-out forward\nsleep 200\nfocus-out backward\n"
         with Host(scenario=steps * 40) as host:
+            self.assertTrue(host.wait_event("run")["view_focus_change_request_callback"])
             wid = host.window()
             activate(wid)
             requests = lambda: host.events("view_focus_change_request")

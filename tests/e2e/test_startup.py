@@ -95,6 +95,7 @@ class PreferredLocales(unittest.TestCase):
         scenario = 'resolve-locale ["en", "fr"]\nresolve-locale ["ja", "ko"]\n'
         with Host(scenario=scenario, locale="de_DE.UTF-8",
                   env={"LANGUAGE": "de_DE:fr:en"}) as host:
+            self.assertTrue(host.wait_event("run")["compute_platform_resolved_locale_callback"])
             locales = host.wait_event("locales")["locales"]
             # LANGUAGE's list, then LANG's locale, which is already in it.
             self.assertEqual([(l["language_code"], l["country_code"]) for l in locales],
@@ -185,6 +186,7 @@ class ErrorExits(unittest.TestCase):
                                                env={"STANDIN_ENGINE_AOT": "1"}) as host:
                 run = host.wait_event("run")
                 # A current engine takes the library as AOT data, and no switch besides.
+                self.assertTrue(run["aot_data"])
                 self.assertFalse(any(a.startswith("--aot-shared-library-name=")
                                      for a in run["argv"]), run["argv"])
                 self.assertEqual(run["result"], 0)
