@@ -92,6 +92,20 @@ class FocusLeavingTheView(unittest.TestCase):
             active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
                                     text=True, check=True).stdout.strip()
             self.assertEqual(int(active), wid)
+
+            # While another window has the keyboard focus, the view is not the application's
+            # to focus: the requests go unanswered.
+            other = subprocess.Popen(["xmessage", "-title", "elsewhere", "elsewhere"])
+            self.addCleanup(other.kill)
+            found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                    "^elsewhere$"], capture_output=True, text=True, timeout=20)
+            activate(found.stdout.split()[0])
+            lost = host.wait_event("view_focus", lambda e: e["state"] == 0, timeout=20)
+            seen = len(requests())
+            host.wait_event("view_focus_change_request", lambda r: len(requests()) >= seen + 4,
+                            timeout=20)
+            self.assertEqual([e for e in host.events("view_focus") if e["t_ns"] > lost["t_ns"]],
+                             [])
             self.assertEqual(host.events("violation"), [])
 
 
