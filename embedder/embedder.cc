@@ -177,6 +177,33 @@ replyBoxTable& replyBoxes() {
   return *table;
 }
 
+// A task handed to the engine's render thread, until it has run or its record is destroyed
+// (an engine that shuts down first drops it unrun). Never destroyed, like the reply boxes.
+struct renderTask {
+  std::function<void()> run;
+  const FlutterEngine* owner;
+};
+struct renderTaskTable {
+  std::mutex mu;                           // guards tasks
+  std::unordered_set<renderTask*> tasks;   // guarded by mu; owned here
+};
+
+renderTaskTable& renderTasks() {
+  static renderTaskTable* table = new renderTaskTable;
+  return *table;
+}
+
+void runRenderTask(void* userData) {
+  auto* task = static_cast<renderTask*>(userData);
+  {
+    renderTaskTable& table = renderTasks();
+    std::lock_guard<std::mutex> lock(table.mu);
+    if (table.tasks.erase(task) == 0) return;
+  }
+  std::unique_ptr<renderTask> owned(task);
+  owned->run();
+}
+
 }  // namespace
 
 FlutterEngine::~FlutterEngine() {
@@ -185,13 +212,27 @@ FlutterEngine::~FlutterEngine() {
     std::lock_guard<std::mutex> lock(running().mu);
     if (running().record == this) running().record = nullptr;
   }
-  replyBoxTable& table = replyBoxes();
+  {
+    replyBoxTable& table = replyBoxes();
+    std::lock_guard<std::mutex> lock(table.mu);
+    std::erase_if(table.boxes, [this](ReplyBox* box) {
+      if (box->owner != this) return false;
+      delete box;
+      return true;
+    });
+  }
+  renderTaskTable& table = renderTasks();
   std::lock_guard<std::mutex> lock(table.mu);
-  std::erase_if(table.boxes, [this](ReplyBox* box) {
-    if (box->owner != this) return false;
-    delete box;
+  std::erase_if(table.tasks, [this](renderTask* task) {
+    if (task->owner != this) return false;
+    delete task;
     return true;
   });
+}
+
+bool EngineHasNextFrameCallback() {
+  return lookUpEngineFunction<FlutterEngineSetNextFrameCallbackFnPtr>(
+             "FlutterEngineSetNextFrameCallback") != nullptr;
 }
 
 std::unique_ptr<FlutterEngine> NewFlutterEngine() { return std::make_unique<FlutterEngine>(); }
@@ -222,6 +263,10 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
       lookUpEngineFunction<FlutterEngineCreateAOTDataFnPtr>("FlutterEngineCreateAOTData");
   collectAOTData =
       lookUpEngineFunction<FlutterEngineCollectAOTDataFnPtr>("FlutterEngineCollectAOTData");
+  setNextFrameCallback = lookUpEngineFunction<FlutterEngineSetNextFrameCallbackFnPtr>(
+      "FlutterEngineSetNextFrameCallback");
+  postRenderThreadTask = lookUpEngineFunction<FlutterEnginePostRenderThreadTaskFnPtr>(
+      "FlutterEnginePostRenderThreadTask");
 
   if (::FlutterEngineRunsAOTCompiledDartCode()) {
     auto path = aotLibraryPath();
@@ -276,6 +321,8 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   if (SupportsViewFocus()) {
     args.view_focus_change_request_callback = proxy_view_focus_change_request_callback;
   }
+  // The VM's own limit for the old generation; 0 would mean none at all.
+  args.dart_old_gen_heap_size = -1;
 
   setRunning(this);
   Result result = runFlutter(userData, &Engine, args);
@@ -499,6 +546,29 @@ Result FlutterEngine::DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsA
   }
   return ::FlutterEngineDispatchSemanticsAction(Engine, nodeId, action,
                                                 data.empty() ? nullptr : data.data(), data.size());
+}
+
+Result FlutterEngine::SetNextFrameCallback(VoidCallback callback, void* userData) {
+  if (setNextFrameCallback == nullptr) return kInvalidArguments;
+  return setNextFrameCallback(Engine, callback, userData);
+}
+
+Result FlutterEngine::PostRenderThreadTask(std::function<void()> task) {
+  if (postRenderThreadTask == nullptr) return kInvalidArguments;
+  auto box = std::make_unique<renderTask>(renderTask{std::move(task), this});
+  renderTaskTable& table = renderTasks();
+  {
+    std::lock_guard<std::mutex> lock(table.mu);
+    table.tasks.insert(box.get());
+  }
+  const Result result = postRenderThreadTask(Engine, runRenderTask, box.get());
+  std::lock_guard<std::mutex> lock(table.mu);
+  if (result != kSuccess) {
+    table.tasks.erase(box.get());  // never to run; unique_ptr frees it
+    return result;
+  }
+  box.release();  // owned by the table until it runs
+  return result;
 }
 
 Result FlutterEngine::RegisterExternalTexture(int64_t textureId) {

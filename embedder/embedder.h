@@ -5,8 +5,10 @@
 // Thread safety: the function fields and the paths are written by the main thread before
 // `Run` and only read afterwards, so reading them needs no lock. `closed` is guarded by
 // `sync`, which `Shutdown`, `SendPlatformMessage` and the two reply-handle calls take (each
-// for the duration of its one engine call); those three may be made from any thread, every
-// other operation only on the main thread. The engine calls the function fields through the entry points of
+// for the duration of its one engine call). The engine takes messages only on its platform
+// thread (debug engines log one sent from elsewhere), the main thread here; responses, reply
+// handles and render-thread tasks from any thread. Every other operation only on the main
+// thread. The engine calls the function fields through the entry points of
 // embedder_proxy.h, on the threads stated there.
 #pragma once
 
@@ -200,13 +202,19 @@ class FlutterEngine {
   FlutterEngineCreateAOTDataFnPtr createAOTData = nullptr;
   FlutterEngineCollectAOTDataFnPtr collectAOTData = nullptr;
   bool UsesWholeSemanticsUpdates() const { return sendSemanticsAction != nullptr; }
+  // Likewise the callback after the next frame and tasks on the render thread (current
+  // engines). Tests clear them to play an older engine.
+  FlutterEngineSetNextFrameCallbackFnPtr setNextFrameCallback = nullptr;
+  FlutterEnginePostRenderThreadTaskFnPtr postRenderThreadTask = nullptr;
   bool SupportsDisplays() const { return notifyDisplayUpdate != nullptr; }
   bool SupportsViewFocus() const { return sendViewFocusEvent != nullptr; }
   bool SupportsAccessibilityFeatures() const { return updateAccessibilityFeatures != nullptr; }
 
-  // Any thread. ResultEngineClosed once `Shutdown` has run, without reaching the engine.
+  // Main thread, the engine's platform thread, the only one on which the engine takes
+  // messages. ResultEngineClosed once `Shutdown` has run, without reaching the engine (the
+  // lock makes that safe however the caller got here).
   Result SendPlatformMessage(const PlatformMessage& message);
-  // Main thread; each handle is answered once.
+  // The engine takes responses on any thread; each handle is answered once.
   Result SendPlatformMessageResponse(PlatformMessageResponseHandle handle,
                                      std::span<const uint8_t> reply);
   // Main thread (the thread for which RunOnCurrentThread is true).
@@ -229,6 +237,16 @@ class FlutterEngine {
   // FlutterEngineSendSemanticsAction where the library has it.
   Result DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsAction action,
                                  std::span<const uint8_t> data = {});
+
+  // Main thread. `callback` runs once, on the engine's render thread (the main thread of this
+  // host), after the next frame has been presented. kInvalidArguments without an engine call
+  // when the library lacks the call.
+  Result SetNextFrameCallback(VoidCallback callback, void* userData);
+  // Any thread. `task` runs on the engine's render thread after the render work already
+  // posted there; dropped, unrun, when the engine shuts down first. kInvalidArguments without
+  // an engine call when the library lacks the call.
+  Result PostRenderThreadTask(std::function<void()> task);
+  bool SupportsRenderThreadTasks() const { return postRenderThreadTask != nullptr; }
 
   // Main thread.
   Result RegisterExternalTexture(int64_t textureId);
@@ -259,6 +277,11 @@ class FlutterEngine {
 
 // A new record with every field empty: null handle, not closed, no functions, empty paths.
 std::unique_ptr<FlutterEngine> NewFlutterEngine();
+
+// Whether the engine library runs a callback after the next frame
+// (FlutterEngineSetNextFrameCallback), which decides when the window is first shown; known
+// before any engine runs. Any thread.
+bool EngineHasNextFrameCallback();
 
 // The engine clock in nanoseconds (the clock of posted tasks' target times). Any thread.
 uint64_t FlutterEngineGetCurrentTime();

@@ -274,14 +274,14 @@ uint64_t Engine::NextTargetLocked(uint64_t id, bool render) {
   return last;
 }
 
-void Engine::PostTask(std::function<void()> work, bool render) {
+void Engine::PostTask(std::function<void()> work, bool render, std::optional<uint64_t> at) {
   const Runner& runner = render ? host_.render : host_.platform;
   uint64_t id, target;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (shut_down_) return;
     id = ++next_task_;
-    target = runner.given ? NextTargetLocked(id, render) : EngineNowNs();
+    target = !runner.given ? EngineNowNs() : at ? *at : NextTargetLocked(id, render);
     tasks_[id] = PendingTask{std::move(work), target};
     ++tasks_posted_;
   }

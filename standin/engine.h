@@ -209,7 +209,11 @@ class Engine : private EngineLink {
   void ToApplication(InboxItem item);
   void Respond(HostHandle target, internal::Bytes reply);
 
-  void PostTask(std::function<void()> work, bool render);
+  // Posts `work` to the platform or render runner. Without `target` it aims a little ahead
+  // (NextTargetLocked); an explicit target, a timer's, is used as it is and holds no later
+  // task back.
+  void PostTask(std::function<void()> work, bool render,
+                std::optional<uint64_t> target = std::nullopt);
   // The target time of the next task of a runner: a little ahead of now, never before the
   // runner's previous one. mu_ held.
   uint64_t NextTargetLocked(uint64_t id, bool render);

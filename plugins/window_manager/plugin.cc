@@ -15,6 +15,7 @@
 #include "plugins/window_manager/x11_window.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/glfw_session.h"
+#include "src/window/main_window_visibility.h"
 #include "src/window/pointer_input.h"
 #include "src/window/window_manager.h"
 
@@ -254,7 +255,7 @@ void WindowManagerPlugin::hide() {
   int x = 0, y = 0, width = 0, height = 0;
   glfwGetWindowPos(window, &x, &y);
   glfwGetWindowSize(window, &width, &height);
-  glfwHideWindow(window);
+  hideMainWindowForApplication(window);
   // Placed again while hidden, so that the next show brings it back where it was.
   glfwSetWindowPos(window, x, y);
   glfwSetWindowSize(window, width, height);
@@ -263,7 +264,7 @@ void WindowManagerPlugin::hide() {
 
 void WindowManagerPlugin::show() {
   const bool wasVisible = glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE;
-  glfwShowWindow(window);
+  showMainWindowForApplication(window);
   if (!wasVisible) emit("show");
 }
 

@@ -3,10 +3,12 @@
 // for its channel, gives that handler a response sender for the reply, and lets host code
 // send messages, with or without waiting for the application's reply.
 //
-// Every call into the engine is made on the main thread, the engine's platform thread:
-// replies never reach the engine from inside a handler's call, and messages sent from other
-// threads are not sent there. Each is posted, without waiting, to `engineTasker`, which the
-// main loop drains once per turn, and goes out there.
+// The engine takes messages only on its platform thread, the main thread here (debug engines
+// log one sent from elsewhere); responses it takes on any thread, yet they too go out on the
+// main thread, so that the book of which message has had its one answer is kept in one
+// place, and never from inside a handler's call. Messages and replies from other threads are
+// posted, without waiting, to `engineTasker`, which the main loop drains once per turn, and
+// go out there.
 //
 // The engine hands every message a reply handle of its own, freed by its one answer: each
 // message gets exactly one, an empty reply where nothing else fits (no handler, or still

@@ -85,6 +85,39 @@ std::optional<embedder::FlutterOpenGLTexture> TextureRegistry::handleExternalTex
                                         .Height = static_cast<size_t>(h)};
 }
 
+void TextureRegistry::deleteTexture(internal::opengl::GLuintValue name) {
+  if (glFunctions.DeleteTextures == nullptr) return;
+  if (context.makeCurrent) context.makeCurrent();
+  glFunctions.DeleteTextures(1, &name);
+}
+
+void TextureRegistry::deleteOnceReleased(internal::opengl::GLuintValue name) {
+  // The engine's removal runs later on its render thread, and frames queued before it still
+  // paint the texture's last image: the name goes only after the removal.
+  if (engine != nullptr && engine->SupportsRenderThreadTasks()) {
+    if (engine->PostRenderThreadTask([this, name] { deleteTexture(name); }) == kSuccess) return;
+    // Refused: the engine has stopped and paints nothing any more.
+    deleteTexture(name);
+    return;
+  }
+  if (engine == nullptr) {
+    deleteTexture(name);
+    return;
+  }
+  // An engine without render-thread tasks: its removal has run once the next frame is out.
+  std::lock_guard lock(deletionsLock);
+  awaitingPresent.push_back(name);
+}
+
+void TextureRegistry::framePresented() {
+  std::vector<internal::opengl::GLuintValue> names;
+  {
+    std::lock_guard lock(deletionsLock);
+    names.swap(awaitingPresent);
+  }
+  for (internal::opengl::GLuintValue name : names) deleteTexture(name);
+}
+
 void TextureRegistry::onMainThread(const std::function<void()>& job) {
   if (internal::Equal(internal::thrd_current(), mainThread)) {
     job();
@@ -160,12 +193,8 @@ internal::Expected<void> TextureRegistry::UnregisterTexture(int64_t id) {
   embedder::Result result = kSuccess;
   onMainThread([&] {
     if (engine != nullptr) result = engine->UnregisterExternalTexture(id);
-    // The texture is only ever touched on the main thread, so it is deleted there too.
-    if (record->texture != 0 && glFunctions.DeleteTextures != nullptr) {
-      if (context.makeCurrent) context.makeCurrent();
-      glFunctions.DeleteTextures(1, &record->texture);
-      record->texture = 0;
-    }
+    if (record->texture != 0) deleteOnceReleased(record->texture);
+    record->texture = 0;
   });
   if (result != kSuccess) {
     return internal::Fail("failed to unregister texture " + std::to_string(id) +

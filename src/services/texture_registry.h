@@ -55,7 +55,8 @@ class TextureRegistry {
   };
 
   // `engine` is shared, not owned, and may be null where no texture is ever registered; it
-  // must outlive the registry. `wake` makes the main loop turn when a job is handed over
+  // must outlive the registry, and the registry must outlive the engine's run (the engine's
+  // render-thread tasks delete its textures). `wake` makes the main loop turn when a job is handed over
   // (the host's guarded wake-up); without it a job waits for the loop's next turn.
   TextureRegistry(embedder::FlutterEngine* engine, GLFWwindow* window, GLContext context,
                   std::function<void()> wake = {});
@@ -74,8 +75,13 @@ class TextureRegistry {
   void setTextureHandler(int64_t id, ExternalTextureHanlderFunc handle);
   // Tells the engine that `id` has a new frame. Any thread.
   internal::Expected<void> MarkTextureFrameAvailable(int64_t id);
-  // Forgets `id`, tells the engine, and deletes its OpenGL texture. Any thread.
+  // Forgets `id` and tells the engine; its OpenGL texture is deleted once the engine's own
+  // removal has run (in a task on the engine's render thread, or, with an engine that takes
+  // no such tasks, after the next frame is presented). Any thread.
   internal::Expected<void> UnregisterTexture(int64_t id);
+  // A frame has been presented: deletes the textures that waited for one. Main thread (the
+  // present callback).
+  void framePresented();
 
   // Jobs for the main thread; the main loop drains it once per turn.
   internal::Tasker& engineTasker() { return *engineTasker_; }
@@ -95,6 +101,10 @@ class TextureRegistry {
   internal::Expected<int64_t> addTexture(std::shared_ptr<externalTextureHanlder> record);
   // Runs `job` on the main thread: at once when already there, else through engineTasker.
   void onMainThread(const std::function<void()>& job);
+  // Deletes `name` in the registry's context. Main thread (the engine's render thread).
+  void deleteTexture(internal::opengl::GLuintValue name);
+  // Deletes `name` once the engine no longer paints it. Main thread.
+  void deleteOnceReleased(internal::opengl::GLuintValue name);
 
   GLFWwindow* const window;
   embedder::FlutterEngine* const engine;
@@ -108,6 +118,9 @@ class TextureRegistry {
 
   std::mutex texturesLock;  // guards texture
   int64_t texture = 0;      // the last id handed out by NewTexture
+
+  std::mutex deletionsLock;  // guards awaitingPresent
+  std::vector<internal::opengl::GLuintValue> awaitingPresent;  // deleted after the next present
 
   std::once_flag once;
   // Written inside `once`, read only after it has completed.

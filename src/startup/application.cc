@@ -16,10 +16,12 @@
 #include "src/startup/application_identity.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/engine_wiring.h"
+#include "src/startup/first_frame_show.h"
 #include "src/loop/event_loop.h"
 #include "src/loop/glib_main_context.h"
 #include "src/startup/glfw_session.h"
 #include "src/window/input_callbacks.h"
+#include "src/window/main_window_visibility.h"
 #include "src/keyboard/keyboard_input.h"
 #include "src/textinput/key_bindings_linux.h"
 #include "src/textinput/input_method_session.h"
@@ -218,7 +220,10 @@ internal::Expected<void> Application::Run() {
   inputMethodSession inputMethods(defaultTextinputPlugin);
   auto session = GLFWSession::Open();
   if (!session) return std::unexpected(session.error());
-  auto windows = createWindows(config);
+  // With an engine that says when its first frame is out, the window waits for it: no blank
+  // window first. Older engines keep the window shown from the start.
+  const bool showWithFirstFrame = embedder::EngineHasNextFrameCallback();
+  auto windows = createWindows(config, showWithFirstFrame);
   if (!windows) return std::unexpected(windows.error());
   publishedWindows published(*this, *windows);
 
@@ -262,6 +267,13 @@ internal::Expected<void> Application::Run() {
       result != kSuccess) {
     exitOnEngineResult(result);
   }
+  // Destroyed after the engine's shutdown, which lets go of the callback's address.
+  std::optional<std::pair<int, int>> placement;
+  if (config.windowInitialLocation.xpos != 0) {
+    placement.emplace(static_cast<int>(config.windowInitialLocation.xpos),
+                      static_cast<int>(config.windowInitialLocation.ypos));
+  }
+  firstFrameShow firstFrame([w = window, placement] { showMainWindowForHost(w, placement); });
   // Runs after the engine's shutdown: the answers of the dialogs it closes go nowhere.
   dialogsEndGuard dialogs;
   engineShutdownGuard shutdown(*engine, *hostMessenger);
@@ -279,6 +291,8 @@ internal::Expected<void> Application::Run() {
   const NativePlugins nativePlugins(nativePluginServicesOf(*engine, *hostMessenger,
                                                            *textureRegistry, window));
   inputMethods.Attach();
+  // Once the lifecycle can hear of it.
+  if (showWithFirstFrame && !config.windowStartHidden) firstFrame.Arm(*engine);
 
   const std::unique_ptr<WakeupCounter> wakeups = wakeupCounterFromEnvironment();
   const mainLoopTurn turn(

@@ -6,6 +6,7 @@
 
 #include "internal/bundle/bundle_layout.h"
 #include "internal/execpath/path.h"
+#include "internal/logline/log_line.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/locale_resolution.h"
 
@@ -23,16 +24,29 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
 
   GLFWwindow* const window = to.window;
   GLFWwindow* const resource = to.resourceWindow;
-  engine.GLMakeCurrent = [window] {
+  // The engine acts on the answers (no current context: no frame), so they say what GLFW
+  // did rather than that it was asked.
+  // Main thread. Said once each time it starts failing, not for every frame it costs.
+  engine.GLMakeCurrent = [window, failing = false]() mutable {
     glfwMakeContextCurrent(window);
-    return true;
+    const bool current = glfwGetCurrentContext() == window;
+    if (!current && !failing) {
+      const char* why = nullptr;
+      glfwGetError(&why);
+      internal::logLine(std::string("ferrowind: cannot make the window's OpenGL context current") +
+                        (why != nullptr ? std::string(": ") + why : std::string()) +
+                        "; frames are not drawn meanwhile");
+    }
+    failing = !current;
+    return current;
   };
   engine.GLClearCurrent = [] {
     glfwMakeContextCurrent(nullptr);
-    return true;
+    return glfwGetCurrentContext() == nullptr;
   };
-  engine.GLPresent = [window] {
+  engine.GLPresent = [window, registry = to.textureRegistry] {
     glfwSwapBuffers(window);
+    registry->framePresented();
     return true;
   };
   engine.GLFboCallback = [] { return int32_t{0}; };
@@ -40,7 +54,7 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
   engine.GLMakeResourceCurrent = [resource] {
     if (resource == nullptr) return false;
     glfwMakeContextCurrent(resource);
-    return true;
+    return glfwGetCurrentContext() == resource;
   };
   // Any engine thread.
   engine.GLProcResolver = [](const std::string& name) {

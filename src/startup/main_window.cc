@@ -46,15 +46,16 @@ internal::Expected<GLFWmonitor*> applyWindowMode(config& c) {
   return internal::Fail("invalid window mode flutter.windowMode");
 }
 
-internal::Expected<WindowHandle> createMainWindow(config& c) {
+internal::Expected<WindowHandle> createMainWindow(config& c, bool showWithFirstFrame) {
   auto monitor = applyWindowMode(c);
   if (!monitor) return std::unexpected(monitor.error());
 
   internal::opengl::GLFWWindowHint();
   // A placed window is shown only once it stands where it belongs; one started hidden when
-  // the application shows it.
+  // the application shows it; the others with their first frame, when the engine says when
+  // that is.
   const bool placed = c.windowInitialLocation.xpos != 0;
-  if (placed || c.windowStartHidden) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  if (placed || c.windowStartHidden || showWithFirstFrame) glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   if (!c.applicationID.empty()) {
     glfwWindowHintString(GLFW_X11_CLASS_NAME, c.applicationID.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, c.applicationID.c_str());
@@ -77,7 +78,7 @@ internal::Expected<WindowHandle> createMainWindow(config& c) {
   if (placed) {
     glfwSetWindowPos(window.get(), static_cast<int>(c.windowInitialLocation.xpos),
                      static_cast<int>(c.windowInitialLocation.ypos));
-    if (!c.windowStartHidden) glfwShowWindow(window.get());
+    if (!c.windowStartHidden && !showWithFirstFrame) glfwShowWindow(window.get());
   }
   return window;
 }
@@ -113,9 +114,9 @@ internal::Expected<GLFWwindow*> createResourceWindow(GLFWwindow* window) {
   return resource;
 }
 
-internal::Expected<mainWindows> createWindows(config& c) {
+internal::Expected<mainWindows> createWindows(config& c, bool showWithFirstFrame) {
   mainWindows windows;
-  auto window = createMainWindow(c);
+  auto window = createMainWindow(c, showWithFirstFrame);
   if (!window) return std::unexpected(window.error());
   windows.window = std::move(*window);
 

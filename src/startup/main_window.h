@@ -32,11 +32,13 @@ struct mainWindows {
 inline constexpr const char* kInitialWindowTitle = "Loading..";
 
 // Creates the main window from `c`, then the resource window, then sets the icon and the
-// size limits. In full-screen mode the primary monitor's video mode size is written back
+// size limits. With `showWithFirstFrame` the window is created hidden (and placed), for the
+// caller to show once the first frame is in it; a window that starts hidden stays hidden
+// either way. In full-screen mode the primary monitor's video mode size is written back
 // into `c.windowInitialDimensions`. A resource window that cannot be made is only a warning
 // ("ferrowind: WARNING ..."). Errors: "invalid window mode flutter.windowMode",
 // "creating glfw window: ...", "getting images from icon provider: ...".
-internal::Expected<mainWindows> createWindows(config& c);
+internal::Expected<mainWindows> createWindows(config& c, bool showWithFirstFrame = false);
 
 // The resource window: hidden, undecorated, 1 by 1, sharing `window`'s context. On failure
 // the two hints stay set and the GLFW error is wrapped as "error creating the resource

@@ -63,6 +63,9 @@ class PlatformChannel(unittest.TestCase):
     SECOND = "Second title \u2713"
     WAIT_FOR_TEST = "wait-message flutter/lifecycle 30000"
     SCENARIO = "\n".join([
+        # The window appears with the first frame, and the lifecycle says so.
+        "frame",
+        "wait-message flutter/lifecycle 10000",
         platform_call("Clipboard.getData", '"text/plain"'),                        # 1
         "await",
         platform_call("Clipboard.setData", '{"text":"x"}'),                        # 2

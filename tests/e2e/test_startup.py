@@ -3,6 +3,7 @@
 import os
 import shutil
 import stat
+import subprocess
 import tempfile
 import unittest
 
@@ -30,6 +31,8 @@ class NormalRun(unittest.TestCase):
             self.assertEqual(run["icu_data_path"], os.path.join(bundle, "icudtl.dat"))
             self.assertTrue(run["same_task_runner"])
             self.assertEqual(run["result"], 0)
+            # The VM keeps its own limit for the old generation (0 would lift it).
+            self.assertEqual(run["dart_old_gen_heap_size"], -1)
 
             locales = host.wait_event("locales")["locales"]
             self.assertEqual([(l["language_code"], l["country_code"], l["script_code"])
@@ -154,6 +157,17 @@ class ErrorExits(unittest.TestCase):
                 # Ended at once: no shutdown of the engine, no closing line.
                 self.assertEqual(host.events("shutdown"), [])
 
+    def test_code_run_by_the_vm_needs_its_kernel(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            bundle = harness.copy_bundle(tmp)
+            os.remove(os.path.join(bundle, "flutter_assets", "kernel_blob.bin"))
+            with Host(scenario="", bundle=bundle) as host:
+                self.assertEqual(host.wait(), 1)
+                self.assertEqual(host.stdout,
+                                 "ferrowind: engine.Run() returned result code 2 (invalid arguments)\n")
+                self.assertEqual([r["result"] for r in host.events("run")], [2])
+                self.assertIn("kernel_blob.bin", host.stderr)
+
     def test_no_display(self):
         with Host(scenario="", env={"DISPLAY": ""}) as host:
             self.assertEqual(host.wait(), 1)
@@ -197,6 +211,44 @@ class ErrorExits(unittest.TestCase):
                 self.assertEqual(events[-3:], ["shutdown", "task_stats", "aot_data_collected"])
                 self.assertEqual(host.events("aot_data_collected")[0]["elf_path"], library)
                 self.assertEqual(host.events("violation"), [])
+
+
+def visible_windows(host):
+    r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(host.proc.pid),
+                        "--name", "."], capture_output=True, text=True)
+    return r.stdout.split()
+
+
+class FirstFrame(unittest.TestCase):
+    """The window appears with the application's first frame in it, not blank before it."""
+
+    def lifecycle(self, host):
+        return [m for m in host.events("message") if m["channel"] == "flutter/lifecycle"]
+
+    def test_shown_once_the_first_frame_is_drawn(self):
+        with Host(scenario="sleep 1500\nframe\n") as host:
+            host.wait_event("scenario", lambda r: r["step"] == "sleep 1500")
+            self.assertEqual(visible_windows(host), [])
+            self.assertEqual(self.lifecycle(host), [])
+            frame = host.wait_event("frame")
+            host.window()
+            resumed = host.wait_event("message", lambda m: m["channel"] == "flutter/lifecycle")
+            self.assertEqual(resumed["text"], "AppLifecycleState.resumed")
+            self.assertGreater(resumed["t_ns"], frame["t_ns"])
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stderr)
+            self.assertEqual(host.events("violation"), [])
+
+    def test_shown_anyway_when_no_frame_comes(self):
+        with Host(scenario="sleep 60000\n") as host:
+            run = host.wait_event("run")
+            host.window()
+            resumed = host.wait_event("message", lambda m: m["channel"] == "flutter/lifecycle")
+            # Not before the application had its chance to draw.
+            self.assertGreaterEqual(resumed["t_ns"] - run["t_ns"], 2_000_000_000)
+            self.assertEqual(host.events("frame"), [])
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stderr)
 
 
 class ToolBundleLayout(unittest.TestCase):

@@ -31,6 +31,11 @@ def frame_origin(wid):
     return (int(fields["Absolute upper-left X"]) - left, int(fields["Absolute upper-left Y"]) - top)
 
 
+# The application draws its first frame and waits until the window is on screen, which the
+# lifecycle tells it.
+FIRST_FRAME_SHOWN = ["frame", "wait-message flutter/lifecycle 10000"]
+
+
 def wm_replies(host):
     """The decoded replies to the calls on the window control channel, by send number."""
     return {r["seq"]: reply_value(r) for r in host.events("reply") if r["channel"] == CHANNEL}
@@ -88,7 +93,9 @@ class WindowManager(unittest.TestCase):
     ]
 
     def test_methods_answer_and_the_window_follows(self):
-        lines = []
+        # The window appears with the application's first frame; keyboard grabs need it on
+        # screen.
+        lines = list(FIRST_FRAME_SHOWN)
         for method, args, _ in self.CALLS:
             lines += [call(CHANNEL, method, args), "await"]
         with Host(scenario="\n".join(lines) + "\n") as host:
@@ -116,7 +123,8 @@ class WindowManager(unittest.TestCase):
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
 
     def test_state_changes_are_sent_as_events_whoever_makes_them(self):
-        scenario = "\n".join([
+        # Hidden once it is on screen, which it is from its first frame on.
+        scenario = "\n".join(FIRST_FRAME_SHOWN + [
             call(CHANNEL, "ensureInitialized"), "await",
             call(CHANNEL, "hide"), "await",
             call(CHANNEL, "isVisible"), "await",

@@ -81,6 +81,8 @@ class WindowOptions(unittest.TestCase):
         wm = "window_manager"
         ratio = {"devicePixelRatio": 1.0}
         scenario = "\n".join([
+            # Neither the first frame nor the wait for one shows a window started hidden.
+            "frame", "sleep 2500",
             call(wm, "ensureInitialized"), "await",
             call(wm, "waitUntilReadyToShow"), "await",
             call(wm, "setBounds", dict(ratio, x=200.0, y=150.0, width=400.0, height=300.0,
@@ -93,6 +95,10 @@ class WindowOptions(unittest.TestCase):
         host = self.run_host("start-hidden", scenario)
         host.wait_event("reply", lambda r: r["seq"] == 6, timeout=20)
         self.assertEqual([replies(host)[n] for n in (4, 6)], [("ok", False), ("ok", True)])
+        # The lifecycle hears of the window when the application shows it, not before.
+        hidden_until = host.wait_event("reply", lambda r: r["seq"] == 4)["t_ns"]
+        lifecycle = host.wait_event("message", lambda m: m["channel"] == "flutter/lifecycle")
+        self.assertGreater(lifecycle["t_ns"], hidden_until)
         wid = host.window()
         self.assertEqual(harness.window_geometry(wid), (400, 300))
         # The application's identity is the window's class.

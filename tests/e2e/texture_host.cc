@@ -1,7 +1,7 @@
 // A host with one extra plugin that uses the texture registry from a handler thread: each
 // call of "register" on the standard-codec channel "e2e/texture" registers an external
 // texture whose frames are 2 x 2 opaque red pixels, marks a frame available and replies
-// with the texture's id. Both registry calls hand their engine call to the main thread and
+// with the texture's id; "unregister" with an id lets that texture go. Both registry calls hand their engine call to the main thread and
 // wait for it, so the reply comes only once the main loop has run those jobs.
 #include <memory>
 #include <string>
@@ -39,6 +39,18 @@ class texturePlugin : public ferrowind::Plugin, public ferrowind::PluginTexture 
         return std::unexpected(marked.error());
       }
       return ChannelValue(*id);
+    });
+    // "unregister" with a texture id: lets the texture go, from a handler thread too.
+    channel->HandleFunc("unregister", [this](const ChannelValue& id) -> Expected<ChannelValue> {
+      const int64_t* texture = std::get_if<int64_t>(&id);
+      const int32_t* small = std::get_if<int32_t>(&id);
+      if (texture == nullptr && small == nullptr) {
+        return ferrowind::internal::Fail("unregister needs a texture id");
+      }
+      if (auto gone = registry->UnregisterTexture(texture != nullptr ? *texture : *small); !gone) {
+        return std::unexpected(gone.error());
+      }
+      return ChannelValue(true);
     });
     return {};
   }

@@ -132,6 +132,8 @@ TEST_F(EngineTest, CommandLineDropsOnlyLeadingEmptyArguments) {
     EXPECT_EQ(runs[0]["struct_sizes"],
               json({{"project_args", 312}, {"open_gl", 104}, {"task_runner", 48}, {"custom_task_runners", 40}}));
     EXPECT_EQ(runs[0]["same_task_runner"], true);
+    // The VM keeps its own old-generation limit (0 would remove it).
+    EXPECT_EQ(runs[0]["dart_old_gen_heap_size"], -1);
   }
 }
 

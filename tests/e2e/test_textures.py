@@ -1,0 +1,39 @@
+"""External textures against the engine's own timing: a frame queued before a texture is
+unregistered still paints its image, so the host must keep the GL name until the engine's
+removal has run. The stand-in checks every name it paints."""
+
+import unittest
+
+import harness
+
+# A frame each millisecond or so, as a running animation asks for them: some frame is nearly
+# always waiting for its target time when the host lets the texture go.
+ANIMATION = "\n".join(["frame", "sleep 1"] * 40)
+
+
+class TextureRelease(unittest.TestCase):
+
+    def test_texture_unregistered_during_an_animation_is_never_painted_deleted(self):
+        scenario = "\n".join([
+            "send e2e/texture stdmethod:register", "await",
+            "texture 1 2 2",
+            ANIMATION,
+            "post e2e/texture stdmethod:unregister 1",
+            ANIMATION,
+            "send e2e/texture stdmethod:unregister 1", "await",
+            "frame",
+        ]) + "\n"
+        with harness.private_host(self, "e2e_texture_host", scenario=scenario) as host:
+            self.assertEqual(host.wait_event("texture")["result"], True)
+            # The second unregistration fails: the first one took the texture.
+            second = host.wait_event("reply", lambda r: r["seq"] == 2, timeout=20)
+            self.assertTrue(second["hex"].startswith("01"), second)
+            host.wait_event("frame", lambda f: f["n"] == 82, timeout=20)
+            self.assertEqual(host.events("violation"), [])
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            self.assertEqual(host.events("violation"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
