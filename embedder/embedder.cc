@@ -435,7 +435,7 @@ Result FlutterEngine::UpdateAccessibilityFeatures(uint32_t features) {
   return updateAccessibilityFeatures(Engine, static_cast<FlutterAccessibilityFeature>(features));
 }
 
-Result FlutterEngine::UpdateLocales(const std::vector<Locale>& locales) {
+Result FlutterEngine::UpdateSystemLocale(const std::vector<Locale>& locales) {
   std::vector<FlutterLocale> records(locales.size());
   std::vector<const FlutterLocale*> list;
   list.reserve(locales.size());

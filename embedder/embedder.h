@@ -177,7 +177,7 @@ class FlutterEngine {
   Result UpdateAccessibilityFeatures(uint32_t features);
   // Main thread. The user's preferred locales, most preferred first; empty country and
   // script texts are sent as empty strings, an empty variant as null.
-  Result UpdateLocales(const std::vector<Locale>& locales);
+  Result UpdateSystemLocale(const std::vector<Locale>& locales);
 
   // Main thread; the event's timestamp is the engine clock read during this call.
   // `callback` gets the engine's answer once, on the main thread, possibly later; null asks

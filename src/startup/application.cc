@@ -318,9 +318,9 @@ internal::Expected<void> Application::Run() {
 internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& hostMessenger,
                                                      TextureRegistry* registry) {
   const LocaleCodes& locale = preferredLocales.front();
-  if (embedder::Result r = engine->UpdateLocales(engineLocales(preferredLocales));
+  if (embedder::Result r = engine->UpdateSystemLocale(engineLocales(preferredLocales));
       r != kSuccess) {
-    internal::logLine("ferrowind: engine.UpdateLocales() returned result code " +
+    internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " +
                       std::to_string(r));
   }
   // Before the first window metrics, so that the first frame already uses them; the

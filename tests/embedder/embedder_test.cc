@@ -164,7 +164,7 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   ASSERT_EQ(engine->NotifyDisplayUpdate({{7, 59.95, 2560, 1440, 2.0}, {9, 60, 1920, 1080, 1.0}}), 0);
   EXPECT_EQ(engine->NotifyDisplayUpdate({}), kInvalidArguments);  // never zero displays
   ASSERT_EQ(engine->SendWindowMetricsEvent({800, 600, 2.0, 9}), 0);
-  ASSERT_EQ(engine->UpdateLocales({{"en", "", "Latn"}, {"sr", "RS", "Latn", "ekavsk"}}), 0);
+  ASSERT_EQ(engine->UpdateSystemLocale({{"en", "", "Latn"}, {"sr", "RS", "Latn", "ekavsk"}}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/empty", {}, 0}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/bytes", {0x0a, 0xff}, 0}), 0);
 
