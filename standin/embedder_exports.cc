@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "standin/aot_data.h"
 #include "standin/engine.h"
 #include "standin/engine_abi.h"
 #include "standin/engine_clock.h"
@@ -153,6 +154,21 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineOnVsync(FlutterEngine engine, in
   Engine* e = Find(engine, "FlutterEngineOnVsync");
   return e != nullptr ? e->OnVsync(baton, frame_start_time_nanos, frame_target_time_nanos)
                       : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendSemanticsAction(
+    FlutterEngine engine, const FlutterSendSemanticsActionInfo* info) {
+  Engine* e = Find(engine, "FlutterEngineSendSemanticsAction");
+  return e != nullptr ? e->SendSemanticsAction(info) : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineCreateAOTData(
+    const FlutterEngineAOTDataSource* source, FlutterEngineAOTData* data_out) {
+  return CreateAotData(source, data_out);
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineCollectAOTData(FlutterEngineAOTData data) {
+  return Engine::CollectAotData(data);
 }
 
 STANDIN_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "standin/aot_data.h"
 #include "standin/demo_app.h"
 #include "standin/engine_clock.h"
 #include "standin/scenario.h"
@@ -894,6 +895,13 @@ void Engine::PostSemantics(SemanticsUpdate update) {
           std::lock_guard<std::mutex> lock(mu_);
           semantics_tree_.Apply(update);
         }
+        if (host_.semantics_update2 != nullptr) {
+          const SemanticsRecords records(update);
+          transcript_->Write("semantics_update",
+                             {{"view_id", 0}, {"nodes", DescribeSemanticsUpdate(update)}});
+          host_.semantics_update2(&records.update2(), host_.user_data);
+          return;
+        }
         if (host_.semantics_node != nullptr) {
           SemanticsRecords records(update);
           for (const FlutterSemanticsNode& node : records.nodes()) {
@@ -930,8 +938,28 @@ FlutterEngineResult Engine::UpdateSemanticsEnabled(bool enabled) {
 
 FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
                                                     const uint8_t* data, size_t size) {
-  if (RefuseAfterShutdown("FlutterEngineDispatchSemanticsAction")) return kInvalidArguments;
-  CheckPlatformThread("FlutterEngineDispatchSemanticsAction");
+  return SemanticsAction("FlutterEngineDispatchSemanticsAction", -1, id, action, data, size);
+}
+
+FlutterEngineResult Engine::SendSemanticsAction(const FlutterSendSemanticsActionInfo* info) {
+  if (info == nullptr) {
+    if (RefuseAfterShutdown("FlutterEngineSendSemanticsAction")) return kInvalidArguments;
+    CheckPlatformThread("FlutterEngineSendSemanticsAction");
+    return kInvalidArguments;
+  }
+  return SemanticsAction("FlutterEngineSendSemanticsAction", STANDIN_FIELD(info, view_id, 0),
+                         STANDIN_FIELD(info, node_id, uint64_t{0}),
+                         STANDIN_FIELD(info, action, FlutterSemanticsAction{}),
+                         STANDIN_FIELD(info, data, nullptr),
+                         STANDIN_FIELD(info, data_length, size_t{0}));
+}
+
+// `view_id` -1: the deprecated call, which names no view (it means the implicit one).
+FlutterEngineResult Engine::SemanticsAction(const char* call, int64_t view_id, uint64_t id,
+                                            FlutterSemanticsAction action, const uint8_t* data,
+                                            size_t size) {
+  if (RefuseAfterShutdown(call)) return kInvalidArguments;
+  CheckPlatformThread(call);
   if (size != 0 && data == nullptr) {
     Violation("message-null-data",
               "semantics action of " + std::to_string(size) + " bytes with null data");
@@ -939,6 +967,7 @@ FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemantic
   }
   std::span<const uint8_t> bytes(data, size);
   Json event = {{"id", id}, {"action", static_cast<uint32_t>(action)}};
+  if (view_id != -1) event["view_id"] = view_id;
   if (size != 0) AddPayload(event, bytes);
   transcript_->Write("semantics_action", std::move(event));
   bool enabled, known;
@@ -948,12 +977,17 @@ FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemantic
     known = id <= static_cast<uint64_t>(INT32_MAX) &&
             semantics_tree_.Holds(static_cast<int32_t>(id));
   }
+  const std::string what = "semantics action " + std::to_string(static_cast<uint32_t>(action)) +
+                           " for node " + std::to_string(id);
+  if (view_id != -1 && view_id != 0) {
+    Violation("semantics-action-unknown",
+              what + " of view " + std::to_string(view_id) + ", a view the engine does not show");
+    return kInvalidArguments;
+  }
   if (!enabled || !known) {
     Violation("semantics-action-unknown",
-              "semantics action " + std::to_string(static_cast<uint32_t>(action)) +
-                  " for node " + std::to_string(id) +
-                  (enabled ? ", which the last applied tree does not hold"
-                           : " while semantics are disabled"));
+              what + (enabled ? ", which the last applied tree does not hold"
+                              : " while semantics are disabled"));
     return kInvalidArguments;
   }
   ToApplication(SemanticsActionCall{static_cast<int32_t>(id), static_cast<uint32_t>(action),
@@ -1387,6 +1421,108 @@ FlutterEngineResult Engine::SendKeyEvent(const FlutterKeyEvent* event,
   // The answer comes later, on the platform thread, as the engine's does.
   if (callback != nullptr) {
     PostKeyAnswer([callback, handled, user_data] { callback(handled, user_data); });
+  }
+  return kSuccess;
+}
+
+// ---------------------------------------------------------------------------------------
+// Locale resolution, focus requests and ahead-of-time data
+
+namespace {
+
+Json LocaleJson(const FlutterLocale* l) {
+  if (l == nullptr) return nullptr;
+  return {{"language_code", TextOrNull(STANDIN_FIELD(l, language_code, nullptr))},
+          {"country_code", TextOrNull(STANDIN_FIELD(l, country_code, nullptr))},
+          {"script_code", TextOrNull(STANDIN_FIELD(l, script_code, nullptr))},
+          {"variant_code", TextOrNull(STANDIN_FIELD(l, variant_code, nullptr))}};
+}
+
+const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
+
+}  // namespace
+
+void Engine::ResolveLocale(const std::vector<LocaleSpec>& supported) {
+  std::vector<FlutterLocale> records;
+  records.reserve(supported.size());
+  for (const LocaleSpec& l : supported) {
+    records.push_back({sizeof(FlutterLocale), l.language.c_str(), OrNull(l.country),
+                       OrNull(l.script), OrNull(l.variant)});
+  }
+  std::vector<const FlutterLocale*> list;
+  Json offered = Json::array();
+  for (const FlutterLocale& r : records) {
+    list.push_back(&r);
+    offered.push_back(LocaleJson(&r));
+  }
+  Json event = {{"supported", offered}, {"callback", host_.resolve_locale != nullptr}};
+  // Called where the framework asks, on the UI thread, as the engine does; without a
+  // callback the engine answers none.
+  const FlutterLocale* chosen =
+      host_.resolve_locale != nullptr ? host_.resolve_locale(list.data(), list.size()) : nullptr;
+  const auto at = std::find(list.begin(), list.end(), chosen);
+  event["index"] = chosen != nullptr && at != list.end() ? Json(at - list.begin()) : Json(nullptr);
+  // The engine copies whatever the host points at; so does the record.
+  event["locale"] = LocaleJson(chosen);
+  transcript_->Write("resolved_locale", std::move(event));
+}
+
+void Engine::RequestFocusOut(bool forward) {
+  PostTask(
+      [this, forward] {
+        FlutterViewFocusChangeRequest request{};
+        request.struct_size = sizeof(FlutterViewFocusChangeRequest);
+        request.view_id = 0;
+        request.state = kUnfocused;
+        request.direction = forward ? kForward : kBackward;
+        transcript_->Write("view_focus_change_request",
+                           {{"view_id", request.view_id},
+                            {"state", static_cast<int>(request.state)},
+                            {"direction", static_cast<int>(request.direction)},
+                            {"callback", host_.focus_change_request != nullptr}});
+        if (host_.focus_change_request != nullptr) {
+          host_.focus_change_request(&request, host_.user_data);
+        }
+      },
+      false);
+}
+
+FlutterEngineResult Engine::CollectAotData(FlutterEngineAOTData data) {
+  std::vector<Engine*> users;
+  {
+    std::lock_guard<std::mutex> lock(Engines().mu);
+    for (Engine* e : Engines().engines) {
+      if (data != nullptr && e->host_.aot_data == data) users.push_back(e);
+    }
+  }
+  const std::optional<std::string> path = AotDataPath(data);
+  for (Engine* e : users) {
+    bool running;
+    {
+      std::lock_guard<std::mutex> lock(e->mu_);
+      running = e->started_ && !e->shut_down_;
+    }
+    if (running) {
+      e->Violation("aot-data-in-use",
+                   "FlutterEngineCollectAOTData for the AOT data of an engine still running", false);
+      return kInvalidArguments;
+    }
+  }
+  const AotCollect collected = standin::CollectAotData(data);
+  if (collected.result != kSuccess) {
+    // No engine's transcript is the place for it unless one used the handle.
+    const std::string detail =
+        "FlutterEngineCollectAOTData for a handle never made or already collected";
+    if (users.empty()) {
+      Stderr("violation aot-data-unknown: " + detail);
+    } else {
+      for (Engine* e : users) e->Violation("aot-data-unknown", detail, true);
+    }
+    return collected.result;
+  }
+  for (Engine* e : users) {
+    e->transcript_->Write("aot_data_collected", {{"elf_path", TextOrNull(path ? path->c_str() : nullptr)}},
+                          true);
   }
   return kSuccess;
 }

@@ -65,7 +65,12 @@
 //   reply-timeout           `await` still missing a reply after 5 s (the scenario goes on)
 //   semantics-action-unknown
 //                           a semantics action for a node the last applied tree does not
-//                           hold, or while semantics are disabled (refused)
+//                           hold, for a view other than the implicit view 0, or while
+//                           semantics are disabled (refused)
+//   aot-data-in-use         FlutterEngineCollectAOTData for the data of an engine that has not
+//                           been shut down (refused: the data stays)
+//   aot-data-unknown        FlutterEngineCollectAOTData for a handle never made or already
+//                           collected (refused)
 //   bad-scenario            the scenario file does not parse (see below)
 //   vsync-baton-unknown     FlutterEngineOnVsync with a baton the engine never handed out,
 //                           or one already answered (refused)
@@ -155,6 +160,10 @@ class Engine : private EngineLink {
   FlutterEngineResult UpdateSemanticsEnabled(bool enabled);
   FlutterEngineResult DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
                                               const uint8_t* data, size_t size);
+  FlutterEngineResult SendSemanticsAction(const FlutterSendSemanticsActionInfo* info);
+  // FlutterEngineCollectAOTData: refused while an engine started with `data` runs; after
+  // the collection each shut-down engine that used it records `aot_data_collected`.
+  static FlutterEngineResult CollectAotData(FlutterEngineAOTData data);
   FlutterEngineResult NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType type,
                                           const FlutterEngineDisplay* displays, size_t count);
   FlutterEngineResult SendViewFocusEvent(const FlutterViewFocusEvent* event);
@@ -276,6 +285,12 @@ class Engine : private EngineLink {
   }
   void RecordStep(int line, const std::string& text) override;
   void SetKeyDataHandled(bool handled) override;
+  void ResolveLocale(const std::vector<LocaleSpec>& supported) override;
+  void RequestFocusOut(bool forward) override;
+  // The action calls' common part; `call` names the API function.
+  FlutterEngineResult SemanticsAction(const char* call, int64_t view_id, uint64_t id,
+                                      FlutterSemanticsAction action, const uint8_t* data,
+                                      size_t size);
   // Checks a key data event against the framework's key rules and updates the record of
   // pressed keys; returns the rules it breaks as (rule, detail).
   std::vector<std::pair<std::string, std::string>> CheckKeyData(const FlutterKeyEvent& event,

@@ -1,9 +1,12 @@
 #include "standin/host_callbacks.h"
 
+#include "standin/aot_data.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -85,15 +88,17 @@ std::expected<Runner, Refusal> ReadRunner(const FlutterTaskRunnerDescription* de
   return r;
 }
 
-bool HasAotLibrary(const FlutterProjectArgs* args) {
-  static constexpr std::string_view kAot = "--aot-shared-library-name=";
+constexpr std::string_view kAotSwitch = "--aot-shared-library-name=";
+
+// The file named by the first --aot-shared-library-name= switch, if there is one.
+std::optional<std::string> AotLibrarySwitch(const FlutterProjectArgs* args) {
   const int argc = STANDIN_FIELD(args, command_line_argc, 0);
   const char* const* argv = STANDIN_FIELD(args, command_line_argv, nullptr);
   for (int i = 0; argv != nullptr && i < argc; ++i) {
     std::string_view a = argv[i] != nullptr ? argv[i] : "";
-    if (a.starts_with(kAot) && IsFile(std::string(a.substr(kAot.size())).c_str())) return true;
+    if (a.starts_with(kAotSwitch)) return std::string(a.substr(kAotSwitch.size()));
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -209,9 +214,23 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
     return Refuse("icu_data_path is not an existing file: " +
                   std::string(icu != nullptr ? icu : "(null)"));
   }
-  if (RunsAot() && !HasAotLibrary(args)) {
-    return Refuse("ahead-of-time mode needs --aot-shared-library-name= naming an existing file");
+  host.aot_data = STANDIN_FIELD(args, aot_data, nullptr);
+  if (host.aot_data != nullptr && !AotDataPath(host.aot_data)) {
+    return Refuse("aot_data was not made by FlutterEngineCreateAOTData or is already collected");
   }
+  if (RunsAot()) {
+    const std::optional<std::string> library = AotLibrarySwitch(args);
+    if (host.aot_data != nullptr && library) {
+      return Refuse("aot_data and --aot-shared-library-name= together: the engine takes one");
+    }
+    if (host.aot_data == nullptr && !(library && IsFile(library->c_str()))) {
+      return Refuse("ahead-of-time mode needs aot_data or --aot-shared-library-name= naming an "
+                    "existing file");
+    }
+  }
+  host.semantics_update2 = STANDIN_FIELD(args, update_semantics_callback2, nullptr);
+  host.focus_change_request = STANDIN_FIELD(args, view_focus_change_request_callback, nullptr);
+  host.resolve_locale = STANDIN_FIELD(args, compute_platform_resolved_locale_callback, nullptr);
   // Without ahead-of-time code the application is the kernel file of its assets.
   if (!RunsAot() && !IsFile((std::string(assets) + "/kernel_blob.bin").c_str())) {
     return Refuse("not running ahead-of-time code, and the assets directory " +

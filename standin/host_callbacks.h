@@ -50,6 +50,10 @@ struct HostCallbacks {
   VoidCallback pre_engine_restart = nullptr;  // may be absent
   // Null: frames are paced by the engine's own 1/60 s grid.
   void (*vsync_callback)(void*, intptr_t) = nullptr;
+  FlutterUpdateSemanticsCallback2 semantics_update2 = nullptr;  // never with the pair above
+  FlutterViewFocusChangeRequestCallback focus_change_request = nullptr;
+  FlutterComputePlatformResolvedLocaleCallback resolve_locale = nullptr;  // no user data
+  FlutterEngineAOTData aot_data = nullptr;  // a live handle of CreateAotData, or null
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
   // Platform and render work share one runner: one description, or two with one identifier.
@@ -71,9 +75,9 @@ nlohmann::ordered_json DescribeRun(const FlutterRendererConfig* config,
                                    const FlutterProjectArgs* args);
 
 // Checks the version, the records and the mandatory callbacks (exactly one of each present and
-// framebuffer pair), the assets and ICU paths, the ahead-of-time library (in ahead-of-time
-// mode) or the kernel file in the assets (otherwise) and the task runners, and copies the
-// callbacks.
+// framebuffer pair), the assets and ICU paths, the ahead-of-time code (in ahead-of-time mode:
+// live AOT data or the library switch, never both) or the kernel file in the assets
+// (otherwise) and the task runners, and copies the callbacks.
 std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
                                                         const FlutterRendererConfig* config,
                                                         const FlutterProjectArgs* args,

@@ -90,6 +90,12 @@ void ScenarioRunner::RunStep(const Step& step, bool last) {
       Frame(std::nullopt);
       engine_->Animate(std::chrono::milliseconds(step.ms));
       return;
+    case Step::Kind::kResolveLocale:
+      engine_->ResolveLocale(step.locales);
+      return;
+    case Step::Kind::kFocusOut:
+      engine_->RequestFocusOut(step.forward);
+      return;
   }
 }
 

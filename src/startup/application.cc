@@ -34,6 +34,7 @@
 #include "src/startup/main_window.h"
 #include "src/startup/native_plugins.h"
 #include "src/loop/messenger.h"
+#include "src/startup/locale_resolution.h"
 #include "src/startup/post_start.h"
 #include "src/services/accessibility_features.h"
 #include "src/services/portal_settings.h"
@@ -330,6 +331,7 @@ internal::Expected<void> Application::Run() {
       *engine, applicationName(), [w = window] { return placementOf(w); });
   readerNotices notices(screenReader, window);
 
+  preferredLocales = chooseSystemLocales(detectSystemLocales());
   if (auto wired = wireEngine(*engine, config,
                               {.window = window,
                                .resourceWindow = resourceWindow,
@@ -338,7 +340,8 @@ internal::Expected<void> Application::Run() {
                                .hostMessenger = hostMessenger.get(),
                                .screenReader = &screenReader,
                                .printed = printed,
-                               .vsync = vsync});
+                               .vsync = vsync,
+                               .preferredLocales = preferredLocales});
       !wired) {
     return wired;
   }
@@ -412,9 +415,8 @@ internal::Expected<void> Application::Run() {
 
 internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& hostMessenger,
                                                      TextureRegistry* registry) {
-  LocaleCodes locale = chooseSystemLocale(detectSystemLocales());
-  if (embedder::Result r =
-          engine->UpdateSystemLocale(locale.language, locale.country, locale.script);
+  const LocaleCodes& locale = preferredLocales.front();
+  if (embedder::Result r = engine->UpdateSystemLocale(engineLocales(preferredLocales));
       r != kSuccess) {
     internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " +
                       std::to_string(r));

@@ -11,6 +11,8 @@
 #include "src/startup/plugin_interfaces.h"
 #include "src/startup/printed_lines.h"
 #include "src/window/glx_vblank.h"
+#include "src/startup/default_plugins.h"
+#include "src/startup/locale_resolution.h"
 
 namespace ferrowind {
 
@@ -105,6 +107,14 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
     // After the key data record has started afresh: keys held back are taken into it.
     keysEngineRestarted();
     if (reader != nullptr) reader->EngineRestarted();
+  };
+  engine.ViewFocusChangeRequest = [window](bool focused, int32_t direction) {
+    defaultLifecyclePlugin.focusChangeRequested(window, focused, direction);
+  };
+  // Any engine thread: the copy never changes while the engine runs.
+  engine.ResolveLocale = [preferred = to.preferredLocales](
+                             const std::vector<embedder::Locale>& supported) {
+    return resolveLocale(preferred, supported);
   };
   return {};
 }

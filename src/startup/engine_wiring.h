@@ -4,7 +4,9 @@
 // (the messenger); and the guard that shuts the started engine down.
 //
 // The semantics callbacks lead to the screen reader support, which the run keeps until the
-// engine has been shut down.
+// engine has been shut down. The framework's focus requests go to the lifecycle plugin,
+// which knows whether the window has the keyboard focus, and its locale resolution to a
+// copy of the user's preferred locales.
 //
 // The callbacks hold shared references to the event loop and the texture registry, so
 // whatever engine thread still calls one finds its object alive. The messenger, which holds
@@ -21,6 +23,7 @@
 #include "internal/errors/failure.h"
 #include "internal/tasker/tasker.h"
 #include "src/startup/config.h"
+#include "src/startup/locale.h"
 #include "src/loop/event_loop.h"
 #include "src/accessibility/screen_reader_support.h"
 #include "src/loop/messenger.h"
@@ -45,6 +48,8 @@ struct engineConnections {
   // Answers the engine's vsync batons and hears of each swap; none: the engine paces frames
   // itself.
   std::shared_ptr<vsyncWaiter> vsync;
+  // What the engine's locale resolution matches against (copied).
+  std::vector<LocaleCodes> preferredLocales;
 };
 
 // Sets the asset and ICU paths (the configured ones, else beside the executable) and every

@@ -1,5 +1,7 @@
 #include "embedder/embedder.h"
 
+#include "embedder/embedder_proxy.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,7 +168,7 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   ASSERT_EQ(engine->NotifyDisplayUpdate({{7, 59.95, 2560, 1440, 2.0}, {9, 60, 1920, 1080, 1.0}}), 0);
   EXPECT_EQ(engine->NotifyDisplayUpdate({}), kInvalidArguments);  // never zero displays
   ASSERT_EQ(engine->SendWindowMetricsEvent({800, 600, 2.0, 9}), 0);
-  ASSERT_EQ(engine->UpdateSystemLocale("en", "", "Latn"), 0);
+  ASSERT_EQ(engine->UpdateSystemLocale({{"en", "", "Latn"}, {"sr", "RS", "Latn", "ekavsk"}}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/empty", {}, 0}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/bytes", {0x0a, 0xff}, 0}), 0);
 
@@ -197,7 +199,8 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
                   {"width", 800}, {"height", 600}, {"pixel_ratio", 2.0}, {"struct_size", 96},
                   {"display_id", 9}}));
   EXPECT_EQ(bundle.events("locales").at(0)["locales"],
-            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null}])"));
+            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null},
+                            {"language_code":"sr","country_code":"RS","script_code":"Latn","variant_code":"ekavsk"}])"));
 
   auto messages = bundle.events("message");
   ASSERT_EQ(messages.size(), 2u);
@@ -318,6 +321,53 @@ TEST_F(EngineTest, FailedHandleReleaseIsPrintedWithoutLineEnd) {
   engine->ReleasePlatformMessageResponseHandle(0x1234);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "ferrowind: failed to collect platform response message handle");
+}
+
+// A current engine library: the semantics tree comes as whole updates (the older pair is
+// not set, or the engine would refuse to start), actions go per view, the framework's focus
+// requests and locale resolution reach the record, and after shutdown no resolution does.
+TEST_F(EngineTest, CurrentEngineCallsGoThroughTheirNewerForms) {
+  std::vector<SemanticsNode> nodes;
+  engine->SemanticsNodeUpdate = [&](const SemanticsNode& n) { nodes.push_back(n); };
+  std::vector<std::pair<bool, int32_t>> focusRequests;
+  engine->ViewFocusChangeRequest = [&](bool focused, int32_t direction) {
+    focusRequests.emplace_back(focused, direction);
+  };
+  std::vector<std::vector<Locale>> offered;  // written on the engine's thread
+  std::mutex offeredMu;
+  engine->ResolveLocale = [&](const std::vector<Locale>& supported) -> std::optional<size_t> {
+    std::lock_guard<std::mutex> lock(offeredMu);
+    offered.push_back(supported);
+    return supported.size() - 1;
+  };
+  start({}, "semantics [{\"id\":0,\"heading_level\":3,\"label\":\"Top\"}]\n"
+            "resolve-locale [\"en\", \"fr-CA\"]\nfocus-out backward\n");
+  ASSERT_TRUE(engine->UsesWholeSemanticsUpdates());
+  ASSERT_TRUE(pumpUntil([&] { return nodes.size() == 2 && !focusRequests.empty(); }));
+  EXPECT_EQ(nodes[0].headingLevel, 3);
+  EXPECT_EQ(nodes[1].id, SemanticsBatchEnd);
+  EXPECT_EQ(focusRequests, (std::vector<std::pair<bool, int32_t>>{{false, kBackward}}));
+  ASSERT_TRUE(pumpUntil([&] { return !bundle.events("resolved_locale").empty(); }));
+  EXPECT_EQ(bundle.events("resolved_locale")[0]["index"], 1);
+  {
+    std::lock_guard<std::mutex> lock(offeredMu);
+    EXPECT_EQ(offered.at(0), (std::vector<Locale>{{"en"}, {"fr", "CA"}}));
+  }
+
+  ASSERT_EQ(engine->UpdateSemanticsEnabled(true), 0);
+  ASSERT_EQ(engine->DispatchSemanticsAction(0, kFlutterSemanticsActionTap), 0);
+  const auto actions = bundle.events("semantics_action");
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0]["view_id"], 0);  // only the per-view call names one
+  ASSERT_EQ(engine->SendViewFocusEvent(true, kForward), 0);
+  EXPECT_EQ(bundle.events("view_focus").at(0)["direction"], kForward);
+
+  ASSERT_EQ(engine->Shutdown(), 0);
+  shutDown = true;
+  FlutterLocale en{sizeof(FlutterLocale), "en", nullptr, nullptr, nullptr};
+  const FlutterLocale* list[] = {&en};
+  // The record may be gone once the engine is: nothing asks it any more.
+  EXPECT_EQ(proxy_compute_platform_resolved_locale_callback(list, 1), nullptr);
 }
 
 }  // namespace
