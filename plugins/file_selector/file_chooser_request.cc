@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "internal/utf8/utf8.h"
 #include "plugins/image_picker/file_linux.h"
 
 namespace ferrowind::file_selector {
@@ -107,6 +108,37 @@ internal::Expected<ChooserRequest> readChooserRequest(const ChannelList& argumen
   request.selectMultiple = *multiple;
   request.createFolders = *create;
   return request;
+}
+
+internal::Expected<void> checkChooserTexts(const ChooserRequest& request) {
+  auto check = [](const std::string& text, const std::string& field) -> internal::Expected<void> {
+    if (internal::IsValidUtf8(text)) return {};
+    return internal::Fail(field + " is not UTF-8");
+  };
+  for (size_t g = 0; g < request.groups.size(); ++g) {
+    const TypeGroup& group = request.groups[g];
+    const std::string name = "options field 0 (type group " + std::to_string(g) + ")";
+    if (auto ok = check(group.label, name + "'s label"); !ok) return ok;
+    for (size_t i = 0; i < group.extensions.size(); ++i) {
+      if (auto ok = check(group.extensions[i], name + "'s extension " + std::to_string(i)); !ok) {
+        return ok;
+      }
+    }
+    for (size_t i = 0; i < group.mimeTypes.size(); ++i) {
+      if (auto ok = check(group.mimeTypes[i], name + "'s MIME type " + std::to_string(i)); !ok) {
+        return ok;
+      }
+    }
+  }
+  if (request.currentName) {
+    if (auto ok = check(*request.currentName, "options field 2 (the current name)"); !ok) return ok;
+  }
+  if (request.acceptButtonLabel) {
+    if (auto ok = check(*request.acceptButtonLabel, "options field 3 (the accept label)"); !ok) {
+      return ok;
+    }
+  }
+  return {};
 }
 
 std::string chooserTitle(ChooserAction action) {

@@ -14,6 +14,7 @@
 #include "src/accessibility/atk_bus.h"
 #include "src/services/texture_registry.h"
 #include "src/startup/native_plugin_list.h"
+#include "src/startup/x_error_handler.h"
 
 // GLFW's X11 native access, declared here rather than through glfw3native.h, which would pull
 // in the RandR and Xinerama headers for this one function.
@@ -170,6 +171,9 @@ NativePlugins::NativePlugins(const nativePluginServices& services) {
     return;
   }
   host = *started;
+  // GTK's start put GDK's X error handler over the host's; the host's goes back on top and
+  // passes GDK's own display on to it.
+  installXErrorHandlerForGLFW();
   for (const planned& p : plan) {
     if (auto loaded = loadPlugin(*host, p.entry, p.function); !loaded) {
       internal::logLine("ferrowind: native plugin " +
