@@ -210,6 +210,11 @@ void messenger::SetChannelHandler(const std::string& channel, plugin::ChannelHan
   }
 }
 
+bool messenger::HasChannelHandler(const std::string& channel) const {
+  std::shared_lock lock(channelsLock);
+  return channels.contains(channel);
+}
+
 void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage> message) {
   plugin::ChannelHandlerFunc handler;
   {
