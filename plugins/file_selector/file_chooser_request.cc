@@ -111,9 +111,15 @@ internal::Expected<ChooserRequest> readChooserRequest(const ChannelList& argumen
 }
 
 internal::Expected<void> checkChooserTexts(const ChooserRequest& request) {
-  auto check = [](const std::string& text, const std::string& field) -> internal::Expected<void> {
-    if (internal::IsValidUtf8(text)) return {};
-    return internal::Fail(field + " is not UTF-8");
+  // A NUL would cut the text short where it becomes a C string (a command argument, a
+  // variant): the dialog would get another name or folder than the one asked for.
+  auto noNul = [](const std::string& text, const std::string& field) -> internal::Expected<void> {
+    if (text.find('\0') == std::string::npos) return {};
+    return internal::Fail(field + " holds a NUL character");
+  };
+  auto check = [&](const std::string& text, const std::string& field) -> internal::Expected<void> {
+    if (!internal::IsValidUtf8(text)) return internal::Fail(field + " is not UTF-8");
+    return noNul(text, field);
   };
   for (size_t g = 0; g < request.groups.size(); ++g) {
     const TypeGroup& group = request.groups[g];
@@ -128,6 +134,11 @@ internal::Expected<void> checkChooserTexts(const ChooserRequest& request) {
       if (auto ok = check(group.mimeTypes[i], name + "'s MIME type " + std::to_string(i)); !ok) {
         return ok;
       }
+    }
+  }
+  if (request.currentFolderPath) {
+    if (auto ok = noNul(*request.currentFolderPath, "options field 1 (the current folder)"); !ok) {
+      return ok;
     }
   }
   if (request.currentName) {

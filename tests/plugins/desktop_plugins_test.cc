@@ -157,6 +157,13 @@ TEST(FileChooserRequest, TextsThatAreNotUtf8AreRefusedByField) {
       {"current name", {.currentName = bad}, "options field 2 (the current name) is not UTF-8"},
       {"accept label", {.acceptButtonLabel = "\xc3"},
        "options field 3 (the accept label) is not UTF-8"},
+      // A NUL would cut the name or folder short as a command argument.
+      {"name with a NUL", {.currentName = std::string("a\0b", 3)},
+       "options field 2 (the current name) holds a NUL character"},
+      {"folder with a NUL", {.currentFolderPath = std::string("/tmp\0/etc", 9)},
+       "options field 1 (the current folder) holds a NUL character"},
+      {"pattern with a NUL", {.groups = {group("ok", std::string("*.a\0", 4), "a/b")}},
+       "options field 0 (type group 0)'s extension 1 holds a NUL character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
