@@ -1,6 +1,7 @@
 #include "standin/scenario.h"
 
 #include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "internal/hex/hex.h"
@@ -175,8 +176,21 @@ Expected<Scenario> ParseScenario(std::string_view content) {
       step.ms = *ms;
     } else if (verb == "texture") {
       step.kind = Step::Kind::kTexture;
-      auto id = Number<int64_t>(NextWord(rest), "texture ID");
+      // An application shows the texture whose id a plugin answered it: `reply:SEQ` names
+      // the integer result of send SEQ's standard method answer.
+      const std::string_view id_word = NextWord(rest);
+      constexpr std::string_view kFromReply = "reply:";
+      auto id = id_word.starts_with(kFromReply)
+                    ? Number<int64_t>(id_word.substr(kFromReply.size()), "texture reply:SEQ")
+                    : Number<int64_t>(id_word, "texture ID");
       if (!id) return fail(id.error().text());
+      if (id_word.starts_with(kFromReply)) {
+        if (*id < 1 || *id > std::numeric_limits<int>::max()) {
+          return fail("texture reply:SEQ names no send");
+        }
+        step.texture_id_reply = static_cast<int>(*id);
+        *id = 0;
+      }
       auto w = Number<uint64_t>(NextWord(rest), "texture WIDTH");
       if (!w) return fail(w.error().text());
       auto h = Number<uint64_t>(NextWord(rest), "texture HEIGHT");

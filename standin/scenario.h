@@ -38,6 +38,7 @@ struct Step {
   internal::Bytes payload;  // send, post, reply
   int64_t ms = 0;         // sleep, wait-message
   int64_t texture_id = 0;   // texture
+  int texture_id_reply = 0;  // texture reply:SEQ: the id is the integer send SEQ got back
   uint64_t width = 0;     // texture
   uint64_t height = 0;    // texture
   int seq = 0;            // send: 1, 2, ... in file order

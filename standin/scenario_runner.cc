@@ -1,5 +1,7 @@
 #include "standin/scenario_runner.h"
 
+#include <cstring>
+
 namespace ferrowind::standin {
 namespace {
 constexpr auto kReplyTimeout = std::chrono::seconds(5);
@@ -52,7 +54,9 @@ void ScenarioRunner::RunStep(const Step& step) {
       Frame(std::nullopt);
       return;
     case Step::Kind::kTexture:
-      Frame(TextureRequest{step.texture_id, step.width, step.height});
+      Frame(TextureRequest{step.texture_id_reply > 0 ? IdOfReply(step.texture_id_reply)
+                                                     : step.texture_id,
+                           step.width, step.height});
       return;
     case Step::Kind::kReply:
       replies_[step.channel] = step.payload;
@@ -92,6 +96,25 @@ internal::Bytes ScenarioRunner::OnMessage(const HostMessage& message) {
 void ScenarioRunner::OnReply(int seq, const internal::Bytes& reply) {
   if (framework_.OnReply(seq, reply, *engine_)) return;
   unanswered_.erase(seq);
+  received_replies_[seq] = reply;
+}
+
+int64_t ScenarioRunner::IdOfReply(int seq) const {
+  // A standard method success answer: 0, then a 32-bit (3) or 64-bit (4) integer.
+  auto it = received_replies_.find(seq);
+  if (it == received_replies_.end()) return -1;
+  const internal::Bytes& bytes = it->second;
+  if (bytes.size() == 6 && bytes[0] == 0 && bytes[1] == 3) {
+    int32_t id;
+    memcpy(&id, bytes.data() + 2, sizeof id);
+    return id;
+  }
+  if (bytes.size() == 10 && bytes[0] == 0 && bytes[1] == 4) {
+    int64_t id;
+    memcpy(&id, bytes.data() + 2, sizeof id);
+    return id;
+  }
+  return -1;
 }
 
 void ScenarioRunner::OnMetrics(const WindowMetrics&) {

@@ -30,11 +30,14 @@ class ScenarioRunner : public Application {
  private:
   void RunStep(const Step& step);
   void Frame(std::optional<TextureRequest> texture);
+  // The integer of send `seq`'s standard method success answer; -1 when it has none.
+  int64_t IdOfReply(int seq) const;
 
   const Scenario scenario_;
   EngineLink* engine_ = nullptr;
   bool done_ = false;                               // the last step has run
   std::set<int> unanswered_;                        // sends still waiting for their reply
+  std::map<int, internal::Bytes> received_replies_;  // the replies, by send number
   std::map<std::string, uint64_t> received_;        // host messages so far, by channel
   std::map<std::string, internal::Bytes> replies_;  // `reply` steps, by channel
   FrameworkKeys framework_;                         // the attached field's keys

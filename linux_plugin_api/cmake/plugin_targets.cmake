@@ -15,9 +15,11 @@ if(NOT TARGET flutter)
   target_link_libraries(flutter INTERFACE ${FLUTTER_LINUX_LIBRARY} PkgConfig::GTK)
 endif()
 
-# The settings an application gives every target of its own, plugins included.
+# The settings an application gives every target of its own, plugins included: those of
+# the application template, optimised outside Debug builds.
 function(apply_standard_settings TARGET)
   target_compile_features(${TARGET} PUBLIC cxx_std_14)
-  target_compile_options(${TARGET} PRIVATE -Wall)
+  target_compile_options(${TARGET} PRIVATE -Wall -Werror)
+  target_compile_options(${TARGET} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O3>")
   target_compile_definitions(${TARGET} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:NDEBUG>")
 endfunction()

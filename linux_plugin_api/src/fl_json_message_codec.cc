@@ -131,8 +131,9 @@ bool append_value(std::string& out, FlValue* value, int depth, GError** error) {
       return true;
     }
     case FL_VALUE_TYPE_CUSTOM:
-      g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE,
-                  "custom value of type %d has no JSON form", fl_value_get_custom_type(value));
+      // Plugins match on this exact text.
+      g_set_error_literal(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE,
+                          "Custom value not implemented");
       return false;
   }
   g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE,

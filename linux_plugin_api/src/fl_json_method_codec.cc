@@ -45,7 +45,9 @@ gboolean decode_method_call(FlMethodCodec* codec, GBytes* message, gchar** name,
     return FALSE;
   }
   *name = g_strdup(fl_value_get_string(method));
-  *args = value_or_null(fl_value_lookup_string(call, "args"));
+  // A call without "args" has none at all (NULL), unlike one with "args": null.
+  FlValue* call_args = fl_value_lookup_string(call, "args");
+  *args = call_args != nullptr ? fl_value_ref(call_args) : nullptr;
   return TRUE;
 }
 

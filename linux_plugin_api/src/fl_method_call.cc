@@ -35,7 +35,8 @@ FlMethodCall* fl_method_call_new(const gchar* name,
                                  FlBinaryMessengerResponseHandle* response_handle) {
   auto* self = FL_METHOD_CALL(g_object_new(fl_method_call_get_type(), nullptr));
   self->name = g_strdup(name);
-  self->args = args != nullptr ? fl_value_ref(args) : fl_value_new_null();
+  // NULL stays NULL: a JSON call without "args" has none.
+  self->args = args != nullptr ? fl_value_ref(args) : nullptr;
   self->channel = FL_METHOD_CHANNEL(g_object_ref(channel));
   self->response_handle = FL_BINARY_MESSENGER_RESPONSE_HANDLE(g_object_ref(response_handle));
   return self;

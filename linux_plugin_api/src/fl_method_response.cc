@@ -4,7 +4,7 @@ G_DEFINE_QUARK(fl_method_response_error_quark, fl_method_response_error)
 
 struct _FlMethodSuccessResponse {
   FlMethodResponse parent_instance;
-  // Never NULL: a null result is held as a NULL-type value.
+  // NULL when made with NULL: plugins tell that apart from a null value.
   FlValue* result;
 };
 
@@ -64,7 +64,8 @@ static void fl_method_not_implemented_response_init(FlMethodNotImplementedRespon
 FlValue* fl_method_response_get_result(FlMethodResponse* response, GError** error) {
   g_return_val_if_fail(FL_IS_METHOD_RESPONSE(response), nullptr);
   if (FL_IS_METHOD_SUCCESS_RESPONSE(response)) {
-    return fl_value_ref(FL_METHOD_SUCCESS_RESPONSE(response)->result);
+    // The response's own value, not a new reference: plugins never release it.
+    return FL_METHOD_SUCCESS_RESPONSE(response)->result;
   }
   if (FL_IS_METHOD_ERROR_RESPONSE(response)) {
     FlMethodErrorResponse* e = FL_METHOD_ERROR_RESPONSE(response);
@@ -88,7 +89,7 @@ FlValue* fl_method_response_get_result(FlMethodResponse* response, GError** erro
 FlMethodSuccessResponse* fl_method_success_response_new(FlValue* result) {
   FlMethodSuccessResponse* self = FL_METHOD_SUCCESS_RESPONSE(
       g_object_new(fl_method_success_response_get_type(), nullptr));
-  self->result = result != nullptr ? fl_value_ref(result) : fl_value_new_null();
+  self->result = result != nullptr ? fl_value_ref(result) : nullptr;
   return self;
 }
 

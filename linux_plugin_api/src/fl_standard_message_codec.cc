@@ -178,9 +178,9 @@ gboolean write_value_default(FlStandardMessageCodec* codec, GByteArray* buffer, 
       return TRUE;
     }
     case FL_VALUE_TYPE_CUSTOM:
-      g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE,
-                  "custom value of type %d has no encoding in this codec",
-                  fl_value_get_custom_type(value));
+      // Plugins match on this exact text.
+      g_set_error_literal(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE,
+                          "Custom value not implemented");
       return FALSE;
   }
   g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE,
@@ -310,6 +310,9 @@ FlValue* read_value_of_type_default(FlStandardMessageCodec* codec, GBytes* buffe
         }
         fl_value_map_append_take(container, child, child_value);
       }
+      // One entry per key, the later value winning, as the framework's own decoder builds
+      // the map: a plugin never sees two equal keys.
+      if (type == kMap) fl_value_map_merge_repeated_keys(container);
       return static_cast<FlValue*>(g_steal_pointer(&container));
     }
     default:

@@ -25,11 +25,14 @@ FlStandardMessageCodec* message_codec(FlMethodCodec* codec) {
 
 GBytes* finish(GByteArray* buffer) { return g_byte_array_free_to_bytes(buffer); }
 
-bool check_consumed(GBytes* message, size_t offset, GError** error) {
+// `code` is ADDITIONAL_DATA after a call; after an answer's envelope it is FAILED, which
+// is what plugins check for there.
+bool check_consumed(GBytes* message, size_t offset, GError** error,
+                    FlMessageCodecError code = FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA) {
   size_t size = g_bytes_get_size(message);
   if (offset == size) return true;
-  g_set_error(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA,
-              "%zu bytes left after the message", size - offset);
+  g_set_error(error, FL_MESSAGE_CODEC_ERROR, code, "%zu bytes left after the message",
+              size - offset);
   return false;
 }
 
@@ -98,7 +101,10 @@ FlMethodResponse* decode_error_response(FlStandardMessageCodec* values, GBytes* 
   if (text == nullptr) return nullptr;
   g_autoptr(FlValue) details =
       fl_standard_message_codec_read_value(values, message, offset, error);
-  if (details == nullptr || !check_consumed(message, *offset, error)) return nullptr;
+  if (details == nullptr ||
+      !check_consumed(message, *offset, error, FL_MESSAGE_CODEC_ERROR_FAILED)) {
+    return nullptr;
+  }
   return fl_method_codec_error_response_from_values(code, text, details, error);
 }
 
@@ -112,7 +118,10 @@ FlMethodResponse* decode_response(FlMethodCodec* codec, GBytes* message, GError*
   if (data[0] == kSuccess) {
     g_autoptr(FlValue) result = fl_standard_message_codec_read_value(values, message, &offset,
                                                                      error);
-    if (result == nullptr || !check_consumed(message, offset, error)) return nullptr;
+    if (result == nullptr ||
+        !check_consumed(message, offset, error, FL_MESSAGE_CODEC_ERROR_FAILED)) {
+      return nullptr;
+    }
     return FL_METHOD_RESPONSE(fl_method_success_response_new(result));
   }
   if (data[0] == kError) return decode_error_response(values, message, &offset, error);

@@ -2,6 +2,8 @@
 
 #include "fl_value_private.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -98,13 +100,38 @@ gssize map_find(FlValue* map, FlValue* key) {
   return -1;
 }
 
+// Plugins' logs and tests compare this text with what the official library prints:
+// "%.16f" with the trailing zeros cut, down to one digit after the point. Written without
+// printf, so that the process's LC_NUMERIC cannot turn the point into a comma.
+void append_float_text(std::string& out, double value) {
+  char text[400];  // DBL_MAX has 309 integer digits
+  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 16);
+  if (error != std::errc()) return;
+  std::string_view written(text, end - text);
+  if (const size_t point = written.find('.'); point != written.npos) {
+    const size_t last = written.find_last_not_of('0');
+    written = written.substr(0, std::max(last, point + 1) + 1);
+  }
+  out += written;
+}
+
+guint mix(guint seed, guint hash) { return seed ^ (hash + 0x9e3779b9u + (seed << 6) + (seed >> 2)); }
+
+guint hash_double(double value) {
+  // 0.0 and -0.0 are equal, so they hash alike; NaN equals nothing, any hash does.
+  if (value == 0.0) value = 0.0;
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return g_int64_hash(&bits);
+}
+
 template <typename T>
 void append_numbers(std::string& out, const T* data, size_t length) {
   out += '[';
   for (size_t i = 0; i < length; i++) {
     if (i > 0) out += ", ";
     if constexpr (std::is_floating_point_v<T>) {
-      fl_value_append_double(out, data[i]);
+      append_float_text(out, data[i]);
     } else {
       out += std::to_string(data[i]);
     }
@@ -124,7 +151,7 @@ void append_text(std::string& out, FlValue* value) {
       out += std::to_string(value->int_value);
       return;
     case FL_VALUE_TYPE_FLOAT:
-      fl_value_append_double(out, value->float_value);
+      append_float_text(out, value->float_value);
       return;
     case FL_VALUE_TYPE_STRING:
       out += value->string_value;
@@ -198,6 +225,64 @@ FlValue* fl_value_new_typed_list_from_data(FlValueType type, gconstpointer data,
 void fl_value_map_append_take(FlValue* map, FlValue* key, FlValue* value) {
   g_ptr_array_add(map->map.keys, key);
   g_ptr_array_add(map->map.values, value);
+}
+
+void fl_value_map_merge_repeated_keys(FlValue* map) {
+  GPtrArray* keys = map->map.keys;
+  GPtrArray* values = map->map.values;
+  const guint length = keys->len;
+  if (length < 2) return;
+  // Where each kept entry lives now; `kept` entries stay in place, in their first order.
+  guint kept = 0;
+  auto keep = [&](guint from, gssize into) {
+    if (into >= 0) {
+      // A later entry of a key seen before: its value replaces the first one's, whose key
+      // object and place stay, as fl_value_set does.
+      fl_value_unref(static_cast<FlValue*>(g_ptr_array_index(keys, from)));
+      fl_value_unref(static_cast<FlValue*>(g_ptr_array_index(values, into)));
+      g_ptr_array_index(values, into) = g_ptr_array_index(values, from);
+      return;
+    }
+    g_ptr_array_index(keys, kept) = g_ptr_array_index(keys, from);
+    g_ptr_array_index(values, kept) = g_ptr_array_index(values, from);
+    kept++;
+  };
+  // Small maps are compared pair by pair; larger ones through a hash of the keys, so that a
+  // message of many entries costs linear time, not quadratic.
+  constexpr guint kPairwiseUpTo = 8;
+  if (length <= kPairwiseUpTo) {
+    for (guint i = 0; i < length; i++) {
+      gssize found = -1;
+      for (guint j = 0; j < kept && found < 0; j++) {
+        if (fl_value_equal(static_cast<FlValue*>(g_ptr_array_index(keys, j)),
+                           static_cast<FlValue*>(g_ptr_array_index(keys, i)))) {
+          found = j;
+        }
+      }
+      keep(i, found);
+    }
+  } else {
+    // Key -> index of its kept entry (plus one, as a hash table cannot hold 0 as a value).
+    g_autoptr(GHashTable) seen = g_hash_table_new(
+        [](gconstpointer key) { return fl_value_hash(static_cast<FlValue*>(const_cast<gpointer>(key))); },
+        [](gconstpointer x, gconstpointer y) -> gboolean {
+          return fl_value_equal(static_cast<FlValue*>(const_cast<gpointer>(x)),
+                                static_cast<FlValue*>(const_cast<gpointer>(y)));
+        });
+    for (guint i = 0; i < length; i++) {
+      gpointer key = g_ptr_array_index(keys, i);
+      gssize found = GPOINTER_TO_SIZE(g_hash_table_lookup(seen, key)) - 1;
+      if (found < 0) g_hash_table_insert(seen, key, GSIZE_TO_POINTER(kept + 1));
+      keep(i, found);
+    }
+  }
+  // The arrays own what they hold: shorten them without releasing the moved-out tail.
+  g_ptr_array_set_free_func(keys, nullptr);
+  g_ptr_array_set_free_func(values, nullptr);
+  g_ptr_array_set_size(keys, kept);
+  g_ptr_array_set_size(values, kept);
+  g_ptr_array_set_free_func(keys, (GDestroyNotify)fl_value_unref);
+  g_ptr_array_set_free_func(values, (GDestroyNotify)fl_value_unref);
 }
 
 FlValue* fl_value_new_null(void) { return new_value(FL_VALUE_TYPE_NULL); }
@@ -355,7 +440,8 @@ FlValueType fl_value_get_type(FlValue* value) {
 bool fl_value_equal(FlValue* a, FlValue* b) {
   g_return_val_if_fail(a != nullptr, false);
   g_return_val_if_fail(b != nullptr, false);
-  if (a == b) return true;
+  // No shortcut for a == b: a custom value is equal to nothing, itself included, and a
+  // value holding one (or a NaN) is not equal to itself either.
   if (a->type != b->type) return false;
   switch (a->type) {
     case FL_VALUE_TYPE_NULL:
@@ -405,14 +491,9 @@ bool fl_value_equal(FlValue* a, FlValue* b) {
       }
       return true;
     case FL_VALUE_TYPE_MAP:
-      // Decoded maps keep the entries as they came, repeated keys included, so the keys
-      // of each side are looked for in the other.
+      // A map never holds two equal keys, so equal lengths and every key of one found in
+      // the other with an equal value mean equal maps.
       if (a->map.keys->len != b->map.keys->len) return false;
-      for (guint i = 0; i < b->map.keys->len; i++) {
-        if (map_find(a, static_cast<FlValue*>(g_ptr_array_index(b->map.keys, i))) < 0) {
-          return false;
-        }
-      }
       for (guint i = 0; i < a->map.keys->len; i++) {
         FlValue* key = static_cast<FlValue*>(g_ptr_array_index(a->map.keys, i));
         gssize j = map_find(b, key);
@@ -424,7 +505,8 @@ bool fl_value_equal(FlValue* a, FlValue* b) {
       }
       return true;
     case FL_VALUE_TYPE_CUSTOM:
-      return a->custom.type == b->custom.type && a->custom.value == b->custom.value;
+      // Their payloads are opaque: nothing says when two of them mean the same.
+      return false;
   }
   return false;
 }
@@ -585,6 +667,56 @@ GObject* fl_value_get_custom_value_object(FlValue* value) {
   g_return_val_if_fail(value != nullptr && value->type == FL_VALUE_TYPE_CUSTOM, nullptr);
   // Not checked as a GObject: that would read through a payload that may be any pointer.
   return static_cast<GObject*>(const_cast<gpointer>(value->custom.value));
+}
+
+guint fl_value_hash(FlValue* value) {
+  guint hash = value->type;
+  switch (value->type) {
+    case FL_VALUE_TYPE_NULL:
+      return hash;
+    case FL_VALUE_TYPE_BOOL:
+      return mix(hash, value->bool_value);
+    case FL_VALUE_TYPE_INT:
+      return mix(hash, g_int64_hash(&value->int_value));
+    case FL_VALUE_TYPE_FLOAT:
+      return mix(hash, hash_double(value->float_value));
+    case FL_VALUE_TYPE_STRING:
+      return mix(hash, g_str_hash(value->string_value));
+    case FL_VALUE_TYPE_FLOAT32_LIST: {
+      auto* data = static_cast<const float*>(value->typed_list.data);
+      for (size_t i = 0; i < value->typed_list.length; i++) hash = mix(hash, hash_double(data[i]));
+      return hash;
+    }
+    case FL_VALUE_TYPE_FLOAT_LIST: {
+      auto* data = static_cast<const double*>(value->typed_list.data);
+      for (size_t i = 0; i < value->typed_list.length; i++) hash = mix(hash, hash_double(data[i]));
+      return hash;
+    }
+    case FL_VALUE_TYPE_UINT8_LIST:
+    case FL_VALUE_TYPE_INT32_LIST:
+    case FL_VALUE_TYPE_INT64_LIST: {
+      g_autoptr(GBytes) bytes = g_bytes_new_static(
+          value->typed_list.data, value->typed_list.length * element_size(value->type));
+      return mix(hash, g_bytes_hash(bytes));
+    }
+    case FL_VALUE_TYPE_LIST:
+      for (guint i = 0; i < value->list->len; i++) {
+        hash = mix(hash, fl_value_hash(static_cast<FlValue*>(g_ptr_array_index(value->list, i))));
+      }
+      return hash;
+    case FL_VALUE_TYPE_MAP: {
+      // Equal maps may hold their entries in any order: a sum does not depend on it.
+      guint sum = 0;
+      for (guint i = 0; i < value->map.keys->len; i++) {
+        sum += mix(fl_value_hash(static_cast<FlValue*>(g_ptr_array_index(value->map.keys, i))),
+                   fl_value_hash(static_cast<FlValue*>(g_ptr_array_index(value->map.values, i))));
+      }
+      return mix(hash, sum);
+    }
+    case FL_VALUE_TYPE_CUSTOM:
+      return mix(hash, g_direct_hash(value));
+  }
+  return hash;
 }
 
 gchar* fl_value_to_string(FlValue* value) {

@@ -37,9 +37,10 @@ class HostTextures {
   using GLSource =
       std::function<bool(uint32_t& width, uint32_t& height, uint32_t& target, uint32_t& name)>;
 
-  // Each gives the new texture's id, already known to the engine.
-  virtual internal::Expected<int64_t> RegisterPixelTexture(PixelSource source) = 0;
-  virtual internal::Expected<int64_t> RegisterGLTexture(GLSource source) = 0;
+  // Each enters a texture under `id` (the plugin's texture object's address, which plugins
+  // send to the application as the id) and tells the engine.
+  virtual internal::Expected<void> RegisterPixelTexture(int64_t id, PixelSource source) = 0;
+  virtual internal::Expected<void> RegisterGLTexture(int64_t id, GLSource source) = 0;
   virtual internal::Expected<void> MarkFrameAvailable(int64_t id) = 0;
   virtual internal::Expected<void> Unregister(int64_t id) = 0;
 };

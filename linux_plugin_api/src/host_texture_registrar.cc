@@ -4,7 +4,6 @@
 #include <flutter_linux/fl_texture_gl.h>
 
 #include <map>
-#include <memory>
 
 using ferrowind::linux_plugin_api::HostTextures;
 
@@ -58,14 +57,18 @@ static gboolean no_frame(FlTexture* texture, GError* error) {
 
 static gboolean register_texture(FlTextureRegistrar* registrar, FlTexture* texture) {
   FlHostTextureRegistrar* self = FL_HOST_TEXTURE_REGISTRAR(registrar);
-  // The frame sources find their texture by id, which is known only once registered.
-  auto id = std::make_shared<int64_t>(-1);
-  ferrowind::internal::Expected<int64_t> registered =
+  // The frame sources find their texture by id: one unregistered meanwhile is not asked.
+  const int64_t id = fl_texture_get_id(texture);
+  if (self->registered->contains(id)) {
+    g_warning("texture %s is registered already", G_OBJECT_TYPE_NAME(texture));
+    return FALSE;
+  }
+  ferrowind::internal::Expected<void> registered =
       ferrowind::internal::Fail("not a texture of a kind the registrar knows");
   if (FL_IS_PIXEL_BUFFER_TEXTURE(texture)) {
     registered = self->textures->RegisterPixelTexture(
-        [registrar, id](uint32_t& width, uint32_t& height, const uint8_t*& pixels) {
-          FlTexture* t = lookup_texture(registrar, *id);
+        id, [registrar, id](uint32_t& width, uint32_t& height, const uint8_t*& pixels) {
+          FlTexture* t = lookup_texture(registrar, id);
           if (t == nullptr) return false;
           auto copy_pixels = FL_PIXEL_BUFFER_TEXTURE_GET_CLASS(t)->copy_pixels;
           GError* error = nullptr;
@@ -77,8 +80,8 @@ static gboolean register_texture(FlTextureRegistrar* registrar, FlTexture* textu
         });
   } else if (FL_IS_TEXTURE_GL(texture)) {
     registered = self->textures->RegisterGLTexture(
-        [registrar, id](uint32_t& width, uint32_t& height, uint32_t& target, uint32_t& name) {
-          FlTexture* t = lookup_texture(registrar, *id);
+        id, [registrar, id](uint32_t& width, uint32_t& height, uint32_t& target, uint32_t& name) {
+          FlTexture* t = lookup_texture(registrar, id);
           if (t == nullptr) return false;
           auto populate = FL_TEXTURE_GL_GET_CLASS(t)->populate;
           GError* error = nullptr;
@@ -94,9 +97,7 @@ static gboolean register_texture(FlTextureRegistrar* registrar, FlTexture* textu
               registered.error().text().c_str());
     return FALSE;
   }
-  *id = *registered;
-  FL_TEXTURE_GET_IFACE(texture)->set_id(texture, *id);
-  self->registered->emplace(*id, FL_TEXTURE(g_object_ref(texture)));
+  self->registered->emplace(id, FL_TEXTURE(g_object_ref(texture)));
   return TRUE;
 }
 

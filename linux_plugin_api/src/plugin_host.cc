@@ -1,6 +1,6 @@
 // The library's entry point for the host: starts GTK the careful way, makes the objects
-// plugins reach (the engine with the host's messenger and textures, the view in its hidden
-// toplevel) and registers plugins with registrars of their own.
+// plugins reach (the engine with the host's messenger and textures, the view in a toplevel
+// that stands for the host's window) and registers plugins with registrars of their own.
 //
 // GTK is started here, on the main thread and GLib's default main context, which the host's
 // main loop already iterates. gtk_init would set the process's locale and install GTK's own
@@ -8,7 +8,6 @@
 // locale is left alone, the host's utility is installed before the call (GTK then keeps
 // it), and NO_AT_BRIDGE keeps GTK's bridge from starting during it.
 #include <flutter_linux/flutter_linux.h>
-#include <gdk/gdkx.h>
 
 #include <memory>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "linux_plugin_api/src/host_messenger.h"
 #include "linux_plugin_api/src/host_registrar.h"
 #include "linux_plugin_api/src/host_texture_registrar.h"
+#include "linux_plugin_api/src/host_toplevel.h"
 
 namespace {
 
@@ -43,33 +43,6 @@ bool start_gtk(const HostServices& services) {
     g_unsetenv("NO_AT_BRIDGE");
   }
   return started;
-}
-
-// What makes a window opened on the hidden toplevel transient for the host's window.
-struct transientParent {
-  GtkWidget* toplevel;
-  unsigned long host_window;
-  GdkWindow* foreign = nullptr;  // the host's window as GDK knows it, made on first use
-};
-
-// Emitted for every widget realized or mapped in the process. A window whose parent is the
-// hidden toplevel gets the host's window as its parent on the window system: GTK itself sets
-// no parent, since the hidden toplevel never gets a window of its own.
-gboolean make_transient(GSignalInvocationHint*, guint, const GValue* params, gpointer data) {
-  auto* parent = static_cast<transientParent*>(data);
-  auto* widget = static_cast<GtkWidget*>(g_value_get_object(&params[0]));
-  if (!GTK_IS_WINDOW(widget) ||
-      gtk_window_get_transient_for(GTK_WINDOW(widget)) != GTK_WINDOW(parent->toplevel)) {
-    return TRUE;
-  }
-  GdkWindow* window = gtk_widget_get_window(widget);
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  if (window == nullptr || !GDK_IS_X11_DISPLAY(display)) return TRUE;
-  if (parent->foreign == nullptr) {
-    parent->foreign = gdk_x11_window_foreign_new_for_display(display, parent->host_window);
-  }
-  if (parent->foreign != nullptr) gdk_window_set_transient_for(window, parent->foreign);
-  return TRUE;
 }
 
 class pluginHost final : public PluginHost {
@@ -123,16 +96,11 @@ extern "C" G_MODULE_EXPORT PluginHost* ferrowind_start_plugin_host(const HostSer
   if (gtk) {
     view = fl_view_new_with_id(engine, kImplicitViewId);
     g_object_ref_sink(view);
-    GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // The host's window as GTK sees it: a dialog a plugin makes transient for it is so on
+    // the window system too, and what plugins do to it, the host's window does.
+    GtkWidget* toplevel = fl_host_toplevel_new(services->x11Window);
     gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
-    if (services->x11Window != 0) {
-      auto* parent = new transientParent{toplevel, services->x11Window};
-      for (const char* signal : {"realize", "map"}) {
-        g_signal_add_emission_hook(g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, make_transient,
-                                   parent, nullptr);
-      }
-    }
   }
   return new pluginHost(engine, view);
 }

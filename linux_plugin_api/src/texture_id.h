@@ -1,11 +1,11 @@
-// The FlTexture side of the library's two texture base classes: the id the registrar gives
-// a texture, kept on the object itself (a plugin's subclass embeds exactly the public
-// instance, so the base classes add no fields of their own).
+// The FlTexture side of the library's two texture base classes: a texture's id is its own
+// address, as plugins expect (they send `(int64_t)texture` to the application as the id of
+// the texture they registered), whether or not it is registered.
 //
-// Thread safety: main thread.
+// Thread safety: any thread; the id never changes.
 #pragma once
 
 #include <flutter_linux/fl_texture.h>
 
-// Fills FlTexture's slots: get_id answers -1 until set_id has run.
+// Fills FlTexture's slots.
 void texture_id_iface_init(FlTextureInterface* iface);

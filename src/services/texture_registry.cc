@@ -100,28 +100,38 @@ void TextureRegistry::setTextureHandler(int64_t id, ExternalTextureHanlderFunc h
   channels[id] = std::move(record);
 }
 
-internal::Expected<int64_t> TextureRegistry::NewTexture(ExternalTextureHanlderFunc handle) {
+internal::Expected<int64_t> TextureRegistry::NewTexture(ExternalTextureHanlderFunc handle,
+                                                        std::optional<int64_t> id) {
   auto record = std::make_shared<externalTextureHanlder>();
   record->handle = std::move(handle);
-  return addTexture(std::move(record));
+  return addTexture(std::move(record), id);
 }
 
-internal::Expected<int64_t> TextureRegistry::NewGLTexture(ExternalTextureGLFunc handle) {
+internal::Expected<int64_t> TextureRegistry::NewGLTexture(ExternalTextureGLFunc handle,
+                                                          std::optional<int64_t> id) {
   auto record = std::make_shared<externalTextureHanlder>();
   record->glHandle = std::move(handle);
-  return addTexture(std::move(record));
+  return addTexture(std::move(record), id);
 }
 
 internal::Expected<int64_t> TextureRegistry::addTexture(
-    std::shared_ptr<externalTextureHanlder> record) {
+    std::shared_ptr<externalTextureHanlder> record, std::optional<int64_t> givenId) {
   if (engine == nullptr) return internal::Fail("texture registry has no engine");
   int64_t id;
   {
-    std::lock_guard lock(texturesLock);
-    id = ++texture;
-  }
-  {
-    std::unique_lock lock(channelsLock);
+    // Ids of its own and given ones (plugins' textures are known by their address) share
+    // one space: a taken id is skipped or refused, never entered twice.
+    std::scoped_lock lock(texturesLock, channelsLock);
+    if (givenId) {
+      id = *givenId;
+      if (channels.contains(id)) {
+        return internal::Fail("texture id " + std::to_string(id) + " is in use");
+      }
+    } else {
+      do {
+        id = ++texture;
+      } while (channels.contains(id));
+    }
     channels[id] = std::move(record);
   }
   embedder::Result result = kSuccess;

@@ -66,10 +66,13 @@ class TextureRegistry {
   std::optional<embedder::FlutterOpenGLTexture> handleExternalTexture(int64_t id, size_t width,
                                                                       size_t height);
 
-  // Allocates an id, enters `handle` for it and tells the engine. Any thread.
-  internal::Expected<int64_t> NewTexture(ExternalTextureHanlderFunc handle);
+  // Enters `handle` under `id`, or under an id of its own when none is given, and tells the
+  // engine; an id in use is refused. Any thread.
+  internal::Expected<int64_t> NewTexture(ExternalTextureHanlderFunc handle,
+                                         std::optional<int64_t> id = std::nullopt);
   // The same for a producer of OpenGL textures, whose frames are not uploaded. Any thread.
-  internal::Expected<int64_t> NewGLTexture(ExternalTextureGLFunc handle);
+  internal::Expected<int64_t> NewGLTexture(ExternalTextureGLFunc handle,
+                                           std::optional<int64_t> id = std::nullopt);
   // Enters (or replaces) the handler of `id`, with no texture yet. Any thread.
   void setTextureHandler(int64_t id, ExternalTextureHanlderFunc handle);
   // Tells the engine that `id` has a new frame. Any thread.
@@ -91,8 +94,9 @@ class TextureRegistry {
 
   // Makes the context current and loads OpenGL; the result is kept in gl / initFailure.
   void init();
-  // Allocates an id for `record`, enters it and tells the engine.
-  internal::Expected<int64_t> addTexture(std::shared_ptr<externalTextureHanlder> record);
+  // Enters `record` under `id` (or an id of its own) and tells the engine.
+  internal::Expected<int64_t> addTexture(std::shared_ptr<externalTextureHanlder> record,
+                                         std::optional<int64_t> id);
   // Runs `job` on the main thread: at once when already there, else through engineTasker.
   void onMainThread(const std::function<void()>& job);
 

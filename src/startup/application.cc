@@ -209,6 +209,12 @@ internal::Expected<void> Run(std::vector<Option> options) {
 }
 
 internal::Expected<void> Application::Run() {
+  // The plugin build wrapper asks a bundle for its id (plugins compile it in): the host says
+  // it and opens nothing.
+  if (const char* ask = std::getenv("FERROWIND_PRINT_APPLICATION_ID"); ask != nullptr && *ask) {
+    internal::logLine(config.applicationID);
+    return {};
+  }
   // Declaration order is teardown order, reversed: GLib's context, input method, GLFW,
   // windows, box, engine shutdown. GLib's context is the main thread's before anything
   // attaches a source to it; its wake-ups reach the loop once GLFW runs (until then they

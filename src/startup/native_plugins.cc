@@ -36,9 +36,9 @@ class registryTextures final : public linux_plugin_api::HostTextures {
  public:
   explicit registryTextures(TextureRegistry& registry) : registry(registry) {}
 
-  internal::Expected<int64_t> RegisterPixelTexture(PixelSource source) override {
+  internal::Expected<void> RegisterPixelTexture(int64_t id, PixelSource source) override {
     auto frame = std::make_shared<PixelBuffer>();
-    return registry.NewTexture(
+    return toVoid(registry.NewTexture(
         [source = std::move(source), frame](size_t width, size_t height)
             -> std::pair<bool, std::shared_ptr<const PixelBuffer>> {
           uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
@@ -50,18 +50,21 @@ class registryTextures final : public linux_plugin_api::HostTextures {
           frame->Height = h;
           frame->Pix.assign(pixels, pixels + uint64_t{w} * h * 4);
           return {true, frame};
-        });
+        },
+        id));
   }
 
-  internal::Expected<int64_t> RegisterGLTexture(GLSource source) override {
-    return registry.NewGLTexture([source = std::move(source)](size_t width, size_t height)
-                                     -> std::optional<embedder::FlutterOpenGLTexture> {
-      uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-      uint32_t target = 0, name = 0;
-      if (!source(w, h, target, name)) return std::nullopt;
-      return embedder::FlutterOpenGLTexture{
-          .Target = target, .Name = name, .Format = internal::opengl::kRGBA8};
-    });
+  internal::Expected<void> RegisterGLTexture(int64_t id, GLSource source) override {
+    return toVoid(registry.NewGLTexture(
+        [source = std::move(source)](size_t width,
+                                     size_t height) -> std::optional<embedder::FlutterOpenGLTexture> {
+          uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+          uint32_t target = 0, name = 0;
+          if (!source(w, h, target, name)) return std::nullopt;
+          return embedder::FlutterOpenGLTexture{
+              .Target = target, .Name = name, .Format = internal::opengl::kRGBA8};
+        },
+        id));
   }
 
   internal::Expected<void> MarkFrameAvailable(int64_t id) override {
@@ -72,6 +75,11 @@ class registryTextures final : public linux_plugin_api::HostTextures {
   }
 
  private:
+  static internal::Expected<void> toVoid(const internal::Expected<int64_t>& registered) {
+    if (!registered) return std::unexpected(registered.error());
+    return {};
+  }
+
   TextureRegistry& registry;
 };
 

@@ -16,7 +16,8 @@ import harness
 from plugin_calls import call, method_call, reply_value
 
 PLUGINS = os.environ.get("FERROWIND_NATIVE_PLUGINS", "")
-ALL = ("echo_channel", "pigeon_codec", "event_stream", "pixel_texture", "view_dialog")
+ALL = ("echo_channel", "pigeon_codec", "event_stream", "pixel_texture", "view_dialog",
+       "toplevel_state")
 
 
 def std(value):
@@ -114,16 +115,17 @@ class NativePluginsTest(unittest.TestCase):
             ["reply ferrowind_test/echo hex:" + ("00" + std("yes").hex()),
              "reply %s hex:%s" % (listener, std(["thanks"]).hex())] + sends + [
                 "await",
-                "texture 1 5 7",
+                # The application shows the textures under the ids the plugin answered.
+                "texture reply:17 5 7",
                 # 20-21: the frame was asked of the plugin; then the texture goes away
                 call("pixel_texture/control", "stats"),
                 call("pixel_texture/control", "remove"),
                 "await",
-                "texture 1 5 7",
+                "texture reply:17 5 7",
                 # 22: an OpenGL texture of the plugin's own
                 call("pixel_texture/control", "createGL"),
                 "await",
-                "texture 2 5 7",
+                "texture reply:22 5 7",
                 # 23-24: a fresh channel object of the name removes the handler
                 call("ferrowind_test/echo", "unregister"),
                 "await",
@@ -179,17 +181,19 @@ class NativePluginsTest(unittest.TestCase):
                              ["00" + std("early").hex()])
             self.assertEqual((value(15), value(16)), (("ok", None), ("ok", None)))
 
-            self.assertEqual(value(17), ("ok", 1))
+            # Each texture is known by its address, which the plugin sent as its id.
+            pixels, gl = value(17)[1], value(22)[1]
+            self.assertGreater(pixels, 0xffff)
+            self.assertNotEqual(pixels, gl)
             frames = host.events("texture")
             self.assertEqual([(t["id"], t["result"]) for t in frames],
-                             [(1, True), (1, False), (2, True)])
+                             [(pixels, True), (pixels, False), (gl, True)])
             self.assertEqual((frames[0]["target"], frames[0]["format"]), (0x0DE1, 0x8058))
-            self.assertEqual(value(22), ("ok", 2))
             self.assertEqual((frames[2]["target"], frames[2]["name"], frames[2]["format"]),
                              (0x0DE1, 7, 0x8058))
             self.assertEqual(value(20), ("ok", [1, 5, 7]))
             self.assertEqual(value(21), ("ok", True))
-            host.wait_output("ferrowind: no texture handler found for Texture ID: 1\n")
+            host.wait_output("ferrowind: no texture handler found for Texture ID: %d\n" % pixels)
 
             # The host's accessibility utility, not GTK's, and NO_AT_BRIDGE as it was.
             self.assertEqual(value(18), ("ok", [True, True, 0, True, "Ferrowind", True]))
@@ -216,6 +220,52 @@ class NativePluginsTest(unittest.TestCase):
             self.assertIn("view_dialog: plugin released\n", out)
             self.assertEqual(host.events("violation"), [])
 
+    def test_the_views_toplevel_is_the_hosts_window(self):
+        # What a plugin does to its view's toplevel happens to the host's window, and the
+        # toplevel's state is the host window's: each answer is the state GTK reports once
+        # its "window-state-event" came, which the window manager's _NET_WM_STATE drives.
+        # Each answer is [maximized, fullscreen, iconified]; a step checks what it changed
+        # (a window manager may pass through other states on the way).
+        MAX, FULL, ICON = 0, 1, 2
+        steps = [
+            ("state", {MAX: False, FULL: False, ICON: False}),
+            ("maximize", {MAX: True}),
+            ("unmaximize", {MAX: False}),
+            ("fullscreen", {FULL: True}),
+            ("unfullscreen", {FULL: False}),
+            ("iconify", {ICON: True}),
+            ("deiconify", {ICON: False}),
+            ("iconify", {ICON: True}),
+            ("present", {ICON: False}),
+            ("maximize", {MAX: True}),
+            ("fullscreen", {FULL: True, ICON: False}),
+            ("state", {}),  # the state GTK reports at the end, compared with the X server's
+        ]
+        scenario = "".join("%s\nawait\n" % call("toplevel_state/control", method)
+                           for method, _ in steps)
+        bundle = bundle_with_plugins(self, plugins=("toplevel_state",))
+        with host_of(bundle, scenario) as host:
+            host.wait_event("reply", lambda r: r["seq"] == len(steps), timeout=60)
+            got = {r["seq"]: reply_value(r) for r in host.events("reply")}
+            for seq, (method, wanted) in enumerate(steps, start=1):
+                self.assertEqual(got[seq][0], "ok", "%d: %s" % (seq, method))
+                state = got[seq][1]
+                self.assertEqual({i: state[i] for i in wanted}, wanted, "%d: %s" % (seq, method))
+            # The window manager holds the host's window as GTK says, and it was minimised
+            # meanwhile (whether a maximized window stays so when it goes fullscreen is the
+            # window manager's choice).
+            wm_state = harness.xprop(host.window(), "_NET_WM_STATE")
+            self.assertEqual(got[len(steps)][1],
+                             ["_NET_WM_STATE_MAXIMIZED_VERT" in wm_state,
+                              "_NET_WM_STATE_FULLSCREEN" in wm_state,
+                              "_NET_WM_STATE_HIDDEN" in wm_state])
+            self.assertIn("_NET_WM_STATE_FULLSCREEN", wm_state)
+            lifecycle = [m.get("text") for m in messages(host, "flutter/lifecycle")]
+            self.assertIn("AppLifecycleState.paused", lifecycle)
+            host.close()
+            self.assertEqual(host.wait(), 0)
+            self.assertEqual(host.events("violation"), [])
+
     def test_plugins_list_chooses_the_plugins(self):
         # Only the listed plugins load; a class whose name does not give the function falls
         # back to the library's one registration function; a served class is skipped unread.
@@ -231,7 +281,9 @@ class NativePluginsTest(unittest.TestCase):
         with host_of(bundle, scenario) as host:
             host.wait_event("reply", lambda r: r["seq"] == 3, timeout=60)
             got = {r["seq"]: reply_value(r) for r in host.events("reply")}
-            self.assertEqual(got, {1: ("ok", 5), 2: ("ok", 1), 3: ("empty",)})
+            self.assertEqual(got[2][0], "ok")  # the texture's address
+            del got[2]
+            self.assertEqual(got, {1: ("ok", 5), 3: ("empty",)})
             host.close()
             self.assertEqual(host.wait(), 0)
             self.assertIn("ferrowind: native plugin WindowManagerPlugin "

@@ -191,15 +191,34 @@ TEST(FlJsonMethodCodec, SameTextBothWays) {
   }
 }
 
-TEST(FlJsonMethodCodec, CallWithoutArgumentsHasNullArguments) {
+// A call without "args" has no arguments at all (NULL), one with "args": null the null
+// value.
+TEST(FlJsonMethodCodec, CallWithoutArgumentsHasNone) {
+  struct Case {
+    const char* wire;
+    const char* args;  // NULL: none
+  };
+  const Case cases[] = {
+      {R"( {"other": 1, "method":"SystemNavigator.pop"} )", nullptr},
+      {R"({"method":"SystemNavigator.pop","args":null})", "null"},
+      {R"({"args":[1],"method":"SystemNavigator.pop"})", "[1]"},
+  };
   g_autoptr(FlJsonMethodCodec) codec = fl_json_method_codec_new();
   Slots slots(FL_METHOD_CODEC(codec));
-  g_autoptr(GBytes) wire = TextBytes(R"( {"other": 1, "method":"SystemNavigator.pop"} )");
-  g_autofree gchar* name = nullptr;
-  g_autoptr(FlValue) args = nullptr;
-  ASSERT_TRUE(slots.DecodeCall(wire, &name, &args, nullptr));
-  EXPECT_STREQ(name, "SystemNavigator.pop");
-  EXPECT_EQ(fl_value_get_type(args), FL_VALUE_TYPE_NULL);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wire);
+    g_autoptr(GBytes) wire = TextBytes(c.wire);
+    g_autofree gchar* name = nullptr;
+    g_autoptr(FlValue) args = nullptr;
+    ASSERT_TRUE(slots.DecodeCall(wire, &name, &args, nullptr));
+    EXPECT_STREQ(name, "SystemNavigator.pop");
+    if (c.args == nullptr) {
+      EXPECT_EQ(args, nullptr);
+    } else {
+      ASSERT_NE(args, nullptr);
+      EXPECT_EQ(TextOf(args), c.args);
+    }
+  }
 }
 
 struct DecodeErrorCase {
@@ -246,11 +265,14 @@ TEST(FlStandardMethodCodec, DecodeErrors) {
                            {"02", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
                            {"00", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                            {"00 0f", codec_error, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE},
-                           {"00 01 ff", codec_error, FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA},
+                           // Bytes after an answer's envelope: FAILED, not ADDITIONAL_DATA.
+                           {"00 01 ff", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
+                           {"00 00 00", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
                            {"01 00 00 00", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
                            {"01 00", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                            {"01 07 01 63 01 00", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
-                           {"01 07 01 63 00 00 00", codec_error, FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA},
+                           {"01 07 01 63 00 00 00", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
+                           {"01 07 01 63 07 01 6d 00 01", codec_error, FL_MESSAGE_CODEC_ERROR_FAILED},
                            {"01 07 01 63 00", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                            {"01 07 05 61", codec_error, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA},
                        },
@@ -303,19 +325,21 @@ TEST(FlMethodCodecs, EmptyAnswerIsNotImplemented) {
   }
 }
 
+// The result is the response's own (borrowed, as plugins written for the official library
+// use it: never released); a success made with NULL keeps NULL and says no error.
 TEST(FlMethodResponse, GetResultTellsTheKindsApart) {
   g_autoptr(FlValue) result = fl_value_new_int(42);
   g_autoptr(FlValue) details = fl_value_new_string("more");
   struct Case {
     const char* name;
     FlMethodResponse* response;
-    const char* result;  // NULL: no result
-    int code;
+    FlValue* result;
+    int code;  // -1: no error
   };
   const Case cases[] = {
-      {"success", FL_METHOD_RESPONSE(fl_method_success_response_new(result)), "42", 0},
-      {"success with NULL", FL_METHOD_RESPONSE(fl_method_success_response_new(nullptr)), "null",
-       0},
+      {"success", FL_METHOD_RESPONSE(fl_method_success_response_new(result)), result, -1},
+      {"success with NULL", FL_METHOD_RESPONSE(fl_method_success_response_new(nullptr)), nullptr,
+       -1},
       {"error", FL_METHOD_RESPONSE(fl_method_error_response_new("bad", "went wrong", details)),
        nullptr, FL_METHOD_RESPONSE_ERROR_REMOTE_ERROR},
       {"not implemented", FL_METHOD_RESPONSE(fl_method_not_implemented_response_new()), nullptr,
@@ -324,14 +348,16 @@ TEST(FlMethodResponse, GetResultTellsTheKindsApart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_autoptr(GError) error = nullptr;
-    g_autoptr(FlValue) value = fl_method_response_get_result(c.response, &error);
-    if (c.result != nullptr) {
-      ASSERT_NE(value, nullptr);
-      EXPECT_EQ(TextOf(value), c.result);
+    FlValue* value = fl_method_response_get_result(c.response, &error);
+    EXPECT_EQ(value, c.result);
+    if (c.code < 0) {
       EXPECT_EQ(error, nullptr);
     } else {
-      EXPECT_EQ(value, nullptr);
       EXPECT_TRUE(g_error_matches(error, FL_METHOD_RESPONSE_ERROR, c.code));
+    }
+    if (FL_IS_METHOD_SUCCESS_RESPONSE(c.response)) {
+      EXPECT_EQ(fl_method_success_response_get_result(FL_METHOD_SUCCESS_RESPONSE(c.response)),
+                c.result);
     }
     g_object_unref(c.response);
   }

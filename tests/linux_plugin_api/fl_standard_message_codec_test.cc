@@ -231,6 +231,66 @@ TEST(FlStandardMessageCodec, DecodeErrorsCarryTheirCodes) {
   }
 }
 
+// A key that comes again replaces the earlier entry's value, which keeps its place and its
+// key: the decoded map holds one entry per key, as fl_value_set builds it. Large maps take
+// another path than small ones, so both are here.
+TEST(FlStandardMessageCodec, RepeatedMapKeysKeepTheLaterValue) {
+  const std::string int1 = "03 01 00 00 00", int2 = "03 02 00 00 00", int3 = "03 03 00 00 00";
+  const std::string text_a = "07 01 61", text_b = "07 01 62";
+  const std::string nan = FloatHex(std::nan(""));
+  // Many entries: keys 0..9 twice over, the second time with the value 100 + key.
+  std::string many = "0d 14";
+  for (int round = 0; round < 2; ++round) {
+    for (int key = 0; key < 10; ++key) {
+      many += " 03 " + ToHex({static_cast<uint8_t>(key)}) + " 00 00 00 03 " +
+              ToHex({static_cast<uint8_t>(round * 100 + key)}) + " 00 00 00";
+    }
+  }
+  // Many entries whose keys are maps, equal with their entries in another order.
+  const std::string map_ab = "0d 02 " + text_a + " 00 " + text_b + " 01";
+  const std::string map_ba = "0d 02 " + text_b + " 01 " + text_a + " 00";
+  std::string map_keys = "0d 0a 0d 00 00 " + map_ab + " " + int1;
+  for (int i = 2; i < 9; ++i) map_keys += " 03 " + ToHex({static_cast<uint8_t>(i)}) + " 00 00 00 00";
+  map_keys += " " + map_ba + " " + int2;
+  struct Case {
+    const char* name;
+    std::string hex;
+    size_t length;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"text key twice", "0d 02 " + text_a + " " + int1 + " " + text_a + " " + int2, 1, "{a: 2}"},
+      {"first place kept", "0d 03 " + text_a + " " + int1 + " " + text_b + " " + int2 + " " +
+                               text_a + " " + int3,
+       2, "{a: 3, b: 2}"},
+      {"int and text keys differ", "0d 02 " + int1 + " 00 07 01 31 00", 2, "{1: null, 1: null}"},
+      // Padding: the first float starts at 3 (five bytes to 8), the second at 21 (two to 24).
+      {"zero and minus zero are one key",
+       "0d 02 06 00 00 00 00 00 " + FloatHex(0.0) + " " + int1 + " 06 00 00 " + FloatHex(-0.0) +
+           " " + int2,
+       1, "{0.0: 2}"},
+      {"NaN keys stay apart",
+       "0d 02 06 00 00 00 00 00 " + nan + " " + int1 + " 06 00 00 " + nan + " " + int2, 2,
+       "{nan: 1, nan: 2}"},
+      {"list keys", "0d 02 0c 01 " + int1 + " 00 0c 01 " + int1 + " 01", 1, "{[1]: true}"},
+      {"many entries", many, 10,
+       "{0: 100, 1: 101, 2: 102, 3: 103, 4: 104, 5: 105, 6: 106, 7: 107, 8: 108, 9: 109}"},
+      {"many entries, map keys in another order", map_keys, 9,
+       "{{}: null, {a: null, b: true}: 2, 2: null, 3: null, 4: null, 5: null, 6: null, 7: null, "
+       "8: null}"},
+  };
+  g_autoptr(FlStandardMessageCodec) codec = fl_standard_message_codec_new();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_autoptr(GBytes) bytes = HexBytes(c.hex);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(FlValue) map = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), bytes, &error);
+    ASSERT_NE(map, nullptr) << error->message;
+    EXPECT_EQ(fl_value_get_length(map), c.length);
+    EXPECT_EQ(TextOf(map), c.text);
+  }
+}
+
 // Every strict prefix of a valid message is incomplete and must fail without reading past
 // the data; the sanitizer builds turn any overread into a failure here.
 TEST(FlStandardMessageCodec, EveryPrefixOfAValidMessageFails) {
@@ -344,8 +404,9 @@ TEST(FlStandardMessageCodec, CustomValuesNeedASubclass) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GBytes) bytes = Encode(FL_MESSAGE_CODEC(codec), value, &error);
   EXPECT_EQ(bytes, nullptr);
-  EXPECT_TRUE(
+  ASSERT_TRUE(
       g_error_matches(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_UNSUPPORTED_TYPE));
+  EXPECT_STREQ(error->message, "Custom value not implemented");
 }
 
 // The generated-style codec of generated_codec.c: custom types written and read through

@@ -15,11 +15,13 @@ using testing::List;
 using testing::Map;
 using testing::TextOf;
 
-TEST(FlValue, PrintsEveryKindLikeDart) {
+// Floats as "%.16f" with the trailing zeros cut down to one digit after the point, the text
+// plugins' logs and tests hold; the rest much as Dart prints it.
+TEST(FlValue, PrintsEveryKind) {
   const int32_t int32s[] = {1, -2};
   const int64_t int64s[] = {std::numeric_limits<int64_t>::min()};
   const uint8_t bytes[] = {0, 255};
-  const float floats[] = {0.5f};
+  const float floats[] = {0.5f, 0.1f};
   const double doubles[] = {1.0, -0.25};
   const gchar* const strv[] = {"a", "b", nullptr};
   struct Case {
@@ -33,19 +35,23 @@ TEST(FlValue, PrintsEveryKindLikeDart) {
       {fl_value_new_int(-42), "-42"},
       {fl_value_new_int(std::numeric_limits<int64_t>::max()), "9223372036854775807"},
       {fl_value_new_float(1.0), "1.0"},
+      {fl_value_new_float(M_PI), "3.1415926535897931"},
       {fl_value_new_float(0.1), "0.1"},
-      {fl_value_new_float(-1.5e300), "-1.5e+300"},
-      {fl_value_new_float(1e21), "1e+21"},
+      {fl_value_new_float(0.5), "0.5"},
+      {fl_value_new_float(1e-20), "0.0"},
+      {fl_value_new_float(-0.0), "-0.0"},
+      {fl_value_new_float(1e-7), "0.0000001"},
+      {fl_value_new_float(-3e-16), "-0.0000000000000003"},
+      {fl_value_new_float(1e21), "1000000000000000000000.0"},
       {fl_value_new_float(123456789012.0), "123456789012.0"},
-      {fl_value_new_float(1e-7), "1e-7"},
-      {fl_value_new_float(std::nan("")), "NaN"},
-      {fl_value_new_float(-std::numeric_limits<double>::infinity()), "-Infinity"},
+      {fl_value_new_float(std::nan("")), "nan"},
+      {fl_value_new_float(-std::numeric_limits<double>::infinity()), "-inf"},
       {fl_value_new_string("h\xc3\xa9llo"), "h\xc3\xa9llo"},
       {fl_value_new_string_sized("abcdef", 3), "abc"},
       {fl_value_new_uint8_list(bytes, 2), "[0, 255]"},
       {fl_value_new_int32_list(int32s, 2), "[1, -2]"},
       {fl_value_new_int64_list(int64s, 1), "[-9223372036854775808]"},
-      {fl_value_new_float32_list(floats, 1), "[0.5]"},
+      {fl_value_new_float32_list(floats, 2), "[0.5, 0.1000000014901161]"},
       {fl_value_new_float_list(doubles, 2), "[1.0, -0.25]"},
       {fl_value_new_float_list(nullptr, 0), "[]"},
       {fl_value_new_list_from_strv(strv), "[a, b]"},
@@ -89,6 +95,7 @@ TEST(FlValue, EqualityIsDeepAndMapsIgnoreOrder) {
   const double nan[] = {std::nan("")};
   const int32_t ints[] = {1};
   const int64_t longs[] = {1};
+  g_autoptr(FlValue) custom_one = fl_value_new_custom(129, one, nullptr);
   struct Case {
     const char* name;
     FlValue* a;
@@ -125,8 +132,10 @@ TEST(FlValue, EqualityIsDeepAndMapsIgnoreOrder) {
        Map({{fl_value_new_string("a"), fl_value_new_int(2)}}), false},
       {"map keys compared", Map({{fl_value_new_string("a"), fl_value_new_int(1)}}),
        Map({{fl_value_new_string("b"), fl_value_new_int(1)}}), false},
-      {"custom by tag and payload", fl_value_new_custom(129, one, nullptr),
-       fl_value_new_custom(129, one, nullptr), true},
+      {"custom values with one tag and payload", fl_value_new_custom(129, one, nullptr),
+       fl_value_new_custom(129, one, nullptr), false},
+      {"lists holding one custom value", List({fl_value_ref(custom_one)}),
+       List({fl_value_ref(custom_one)}), false},
       {"custom tags differ", fl_value_new_custom(129, one, nullptr),
        fl_value_new_custom(130, one, nullptr), false},
   };
@@ -136,6 +145,29 @@ TEST(FlValue, EqualityIsDeepAndMapsIgnoreOrder) {
     EXPECT_EQ(fl_value_equal(c.b, c.a), c.equal);
     fl_value_unref(c.a);
     fl_value_unref(c.b);
+  }
+
+  // A value is compared by what it holds, never by identity: a custom value is not equal
+  // to itself, nor is NaN, nor a list holding either; the rest is.
+  struct Self {
+    const char* name;
+    FlValue* value;
+    bool equal;
+  };
+  const Self selves[] = {
+      {"custom", fl_value_new_custom(129, one, nullptr), false},
+      {"custom object",
+       fl_value_new_custom_object_take(129, G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr))),
+       false},
+      {"list with a custom value", List({fl_value_new_custom(7, nullptr, nullptr)}), false},
+      {"NaN", fl_value_new_float(std::nan("")), false},
+      {"text", fl_value_new_string("x"), true},
+      {"map", Map({{fl_value_new_int(1), fl_value_new_null()}}), true},
+  };
+  for (const auto& c : selves) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fl_value_equal(c.value, c.value), c.equal);
+    fl_value_unref(c.value);
   }
 }
 

@@ -249,6 +249,29 @@ TEST(EngineRunTest, EmptyReplyByDefaultAndDeliveredAfterRelease) {
   EXPECT_EQ(second.size, 0u);
 }
 
+// An application shows the texture whose id a plugin answered: the integer of a send's
+// standard method answer, 32 or 64 bits; an answer holding none names no texture (-1).
+TEST(EngineRunTest, TextureIdsComeFromReplies) {
+  struct Case {
+    std::vector<uint8_t> reply;
+    int64_t id;
+  };
+  const Case cases[] = {
+      {{0x00, 0x03, 0x2a, 0x00, 0x00, 0x00}, 42},
+      {{0x00, 0x04, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}, 0x0102030405060708},
+      {{0x00, 0x07, 0x01, 0x61}, -1},
+      {{}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TestHost host("send ch hex:00\nawait\ntexture reply:1 4 4\n");
+    host.auto_reply = c.reply;
+    ASSERT_EQ(host.Run(), kSuccess);
+    ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("texture").empty(); }));
+    EXPECT_EQ(host.EventsNamed("texture").at(0)["id"], c.id);
+  }
+}
+
 TEST(EngineRunTest, FramesFollowWindowMetricsOnceTheScenarioEnds) {
   TestHost host("texture 7 64 32\n");
   host.texture_result = true;

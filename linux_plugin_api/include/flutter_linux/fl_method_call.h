@@ -25,7 +25,7 @@ G_DECLARE_FINAL_TYPE(FlMethodCall, fl_method_call, FL, METHOD_CALL, GObject)
 G_MODULE_EXPORT
 const gchar* fl_method_call_get_name(FlMethodCall* method_call);
 
-// The call's arguments, lent.
+// The call's arguments, lent; NULL for a JSON call without "args".
 G_MODULE_EXPORT
 FlValue* fl_method_call_get_args(FlMethodCall* method_call);
 

@@ -30,7 +30,8 @@ struct _FlMethodCodecClass {
   GBytes* (*encode_method_call)(FlMethodCodec* codec, const gchar* name, FlValue* args,
                                 GError** error);
 
-  // Splits a call into a new name (g_free) and new arguments (fl_value_unref).
+  // Splits a call into a new name (g_free) and new arguments (fl_value_unref; NULL when
+  // the call has none).
   gboolean (*decode_method_call)(FlMethodCodec* codec, GBytes* message, gchar** name,
                                  FlValue** args, GError** error);
 

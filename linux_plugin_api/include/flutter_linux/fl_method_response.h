@@ -46,16 +46,18 @@ G_MODULE_EXPORT
 G_DECLARE_FINAL_TYPE(FlMethodNotImplementedResponse, fl_method_not_implemented_response, FL,
                      METHOD_NOT_IMPLEMENTED_RESPONSE, FlMethodResponse)
 
-// The result of a success response, as a new reference the caller releases with
-// fl_value_unref. For an error response NULL and FL_METHOD_RESPONSE_ERROR_REMOTE_ERROR; for
-// not implemented NULL and FL_METHOD_RESPONSE_ERROR_NOT_IMPLEMENTED.
+// The result of a success response, borrowed (the response's own; never released by the
+// caller), NULL when it was made with NULL. For an error response NULL and
+// FL_METHOD_RESPONSE_ERROR_REMOTE_ERROR; for not implemented NULL and
+// FL_METHOD_RESPONSE_ERROR_NOT_IMPLEMENTED.
 G_MODULE_EXPORT FlValue* fl_method_response_get_result(FlMethodResponse* response,
                                                        GError** error);
 
-// A success response holding its own reference to `result` (NULL: the null value).
+// A success response holding its own reference to `result`; NULL stays NULL and is sent
+// as the null value.
 G_MODULE_EXPORT FlMethodSuccessResponse* fl_method_success_response_new(FlValue* result);
 
-// The borrowed result (never NULL: a null result is a NULL-type value).
+// The borrowed result; NULL when the response was made with NULL.
 G_MODULE_EXPORT FlValue* fl_method_success_response_get_result(FlMethodSuccessResponse* response);
 
 // An error response; `code` and `message` (may be NULL) are copied, `details` (may be NULL)

@@ -1,5 +1,5 @@
 // FlTexture: an external texture, pixels of a plugin's own shown by the application's
-// Texture widget under the id the registrar gave it. Plugins subclass FlTextureGL or
+// Texture widget under the texture's id, which is the texture object's address. Plugins subclass FlTextureGL or
 // FlPixelBufferTexture, which implement this interface; they never implement it themselves.
 //
 // Every function runs on the main thread.
@@ -27,7 +27,8 @@ struct _FlTextureInterface {
   int64_t (*get_id)(FlTexture* texture);
 };
 
-// The id the application's Texture widget names; valid once registered.
+// The id the application's Texture widget names once the texture is registered: the
+// texture object's address, `(int64_t)texture`.
 G_MODULE_EXPORT
 int64_t fl_texture_get_id(FlTexture* texture);
 

@@ -36,7 +36,7 @@ struct _FlTextureRegistrarInterface {
   void (*shutdown)(FlTextureRegistrar* registrar);
 };
 
-// Registers `texture` (an FlTextureGL or FlPixelBufferTexture) and gives it its id.
+// Registers `texture` (an FlTextureGL or FlPixelBufferTexture) under its id.
 G_MODULE_EXPORT
 gboolean fl_texture_registrar_register_texture(FlTextureRegistrar* registrar,
                                                FlTexture* texture);

@@ -1,10 +1,10 @@
 // A pixel-buffer texture plugin. "pixel_texture/control" (standard method codec):
 //   create  -> registers a texture of 2 x 3 RGBA pixels, marks a frame available, answers
-//              its id
+//              its id as plugins send it: the texture's address, (int64_t)texture
 //   stats   -> [frames copied, last width asked for, last height asked for]
 //   remove  -> unregisters it; answers whether that succeeded
 //   createGL -> registers an OpenGL texture that names texture 7 of GL_TEXTURE_2D, 4 x 4,
-//              and answers its id
+//              and answers (int64_t)texture likewise
 #include "include/pixel_texture/pixel_texture_plugin.h"
 
 #include <string.h>
@@ -102,14 +102,14 @@ static void method_call_cb(FlMethodChannel* channel, FlMethodCall* method_call,
       fl_method_call_respond_error(method_call, "texture", "registration failed", NULL, NULL);
       return;
     }
-    result = fl_value_new_int(fl_texture_get_id(texture));
+    result = fl_value_new_int((int64_t)texture);
   } else if (strcmp(method, "createGL") == 0 && plugin->gl_texture == NULL) {
     plugin->gl_texture = FL_TEXTURE(g_object_new(named_texture_get_type(), NULL));
     if (!fl_texture_registrar_register_texture(plugin->textures, plugin->gl_texture)) {
       fl_method_call_respond_error(method_call, "texture", "registration failed", NULL, NULL);
       return;
     }
-    result = fl_value_new_int(fl_texture_get_id(plugin->gl_texture));
+    result = fl_value_new_int((int64_t)plugin->gl_texture);
   } else if (strcmp(method, "stats") == 0 && plugin->texture != NULL) {
     result = fl_value_new_list();
     fl_value_append_take(result, fl_value_new_int(plugin->texture->copies));
