@@ -115,7 +115,52 @@ FnPtr lookUpEngineFunction(const char* name) {
   return reinterpret_cast<FnPtr>(dlsym(library, name));
 }
 
+// The record whose engine runs, for the one engine callback without user data (locale
+// resolution). Set before the engine starts, cleared once it has been shut down.
+struct runningRecord {
+  std::mutex mu;
+  FlutterEngine* record = nullptr;  // guarded by mu
+};
+runningRecord& running() {
+  static runningRecord* r = new runningRecord;
+  return *r;
+}
+
+void setRunning(FlutterEngine* record) {
+  std::lock_guard<std::mutex> lock(running().mu);
+  running().record = record;
+}
+
+std::string textOf(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+
 }  // namespace
+
+const FlutterLocale* proxy_compute_platform_resolved_locale_callback(
+    const FlutterLocale** supported, size_t count) {
+  if (supported == nullptr || count == 0) return nullptr;
+  // The engine's records, read within their struct_size; entries it left null are kept as
+  // empty places so the answer's index still names the engine's record.
+  std::vector<Locale> offered;
+  offered.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const FlutterLocale* l = supported[i];
+    Locale locale;
+    auto has = [l](size_t offset) { return l->struct_size >= offset + sizeof(const char*); };
+    if (l != nullptr) {
+      if (has(offsetof(FlutterLocale, language_code))) locale.Language = textOf(l->language_code);
+      if (has(offsetof(FlutterLocale, country_code))) locale.Country = textOf(l->country_code);
+      if (has(offsetof(FlutterLocale, script_code))) locale.Script = textOf(l->script_code);
+      if (has(offsetof(FlutterLocale, variant_code))) locale.Variant = textOf(l->variant_code);
+    }
+    offered.push_back(std::move(locale));
+  }
+  std::lock_guard<std::mutex> lock(running().mu);
+  FlutterEngine* e = running().record;
+  if (e == nullptr || !e->ResolveLocale) return nullptr;
+  const std::optional<size_t> chosen = e->ResolveLocale(offered);
+  if (!chosen || *chosen >= count || offered[*chosen].Language.empty()) return nullptr;
+  return supported[*chosen];
+}
 
 namespace {
 
@@ -135,6 +180,11 @@ replyBoxTable& replyBoxes() {
 }  // namespace
 
 FlutterEngine::~FlutterEngine() {
+  {
+    // A record given up without a shutdown is not asked again.
+    std::lock_guard<std::mutex> lock(running().mu);
+    if (running().record == this) running().record = nullptr;
+  }
   replyBoxTable& table = replyBoxes();
   std::lock_guard<std::mutex> lock(table.mu);
   std::erase_if(table.boxes, [this](ReplyBox* box) {
@@ -158,6 +208,21 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   commandLine.insert(commandLine.end(), vmArguments.begin() + static_cast<std::ptrdiff_t>(first),
                      vmArguments.end());
 
+  sendKeyEvent = lookUpEngineFunction<FlutterEngineSendKeyEventFnPtr>("FlutterEngineSendKeyEvent");
+  notifyDisplayUpdate = lookUpEngineFunction<FlutterEngineNotifyDisplayUpdateFnPtr>(
+      "FlutterEngineNotifyDisplayUpdate");
+  sendViewFocusEvent = lookUpEngineFunction<FlutterEngineSendViewFocusEventFnPtr>(
+      "FlutterEngineSendViewFocusEvent");
+  updateAccessibilityFeatures = lookUpEngineFunction<FlutterEngineUpdateAccessibilityFeaturesFnPtr>(
+      "FlutterEngineUpdateAccessibilityFeatures");
+  hasViews = lookUpEngineFunction<FlutterEngineAddViewFnPtr>("FlutterEngineAddView") != nullptr;
+  sendSemanticsAction = lookUpEngineFunction<FlutterEngineSendSemanticsActionFnPtr>(
+      "FlutterEngineSendSemanticsAction");
+  createAOTData =
+      lookUpEngineFunction<FlutterEngineCreateAOTDataFnPtr>("FlutterEngineCreateAOTData");
+  collectAOTData =
+      lookUpEngineFunction<FlutterEngineCollectAOTDataFnPtr>("FlutterEngineCollectAOTData");
+
   if (::FlutterEngineRunsAOTCompiledDartCode()) {
     auto path = aotLibraryPath();
     if (!path) fatal("Failed to resolve AOT snapshot file: " + path.error().text() + "\n");
@@ -167,7 +232,22 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
             std::strerror(ENOENT));
     }
     // Any other status error is the engine's to judge.
-    commandLine.push_back("--aot-shared-library-name=" + *path);
+    if (createAOTData != nullptr && collectAOTData != nullptr) {
+      // A current engine wants the library as data, and deployed applications on the
+      // command line no switches at all.
+      FlutterEngineAOTDataSource source{};
+      source.type = kFlutterEngineAOTDataSourceTypeElfPath;
+      source.elf_path = path->c_str();
+      FlutterEngineAOTData data = nullptr;
+      const Result made = createAOTData(&source, &data);
+      if (made != kSuccess || data == nullptr) {
+        fatal("Failed to find AOT snapshot file in " + *path +
+              ": engine.CreateAOTData() returned result code " + std::to_string(made));
+      }
+      aotData = data;
+    } else {
+      commandLine.push_back("--aot-shared-library-name=" + *path);
+    }
   }
 
   // The engine reads the texts only during the call: the strings already hold them
@@ -183,26 +263,50 @@ Result FlutterEngine::Run(void* userData, const std::vector<std::string>& vmArgu
   args.command_line_argc = static_cast<int>(argv.size());
   args.command_line_argv = argv.data();
   args.platform_message_callback = proxy_platform_message_callback;
-  args.update_semantics_node_callback = proxy_update_semantics_node_callback;
-  args.update_semantics_custom_action_callback = proxy_update_semantics_custom_action_callback;
+  // The engine takes one group of semantics callbacks; the whole updates carry heading
+  // levels, identifiers and tooltips, and come with the per-view action call.
+  if (UsesWholeSemanticsUpdates()) {
+    args.update_semantics_callback2 = proxy_update_semantics_callback2;
+  } else {
+    args.update_semantics_node_callback = proxy_update_semantics_node_callback;
+    args.update_semantics_custom_action_callback = proxy_update_semantics_custom_action_callback;
+  }
+  args.aot_data = aotData;
+  args.compute_platform_resolved_locale_callback = proxy_compute_platform_resolved_locale_callback;
+  if (SupportsViewFocus()) {
+    args.view_focus_change_request_callback = proxy_view_focus_change_request_callback;
+  }
 
-  sendKeyEvent = lookUpEngineFunction<FlutterEngineSendKeyEventFnPtr>("FlutterEngineSendKeyEvent");
-  notifyDisplayUpdate = lookUpEngineFunction<FlutterEngineNotifyDisplayUpdateFnPtr>(
-      "FlutterEngineNotifyDisplayUpdate");
-  sendViewFocusEvent = lookUpEngineFunction<FlutterEngineSendViewFocusEventFnPtr>(
-      "FlutterEngineSendViewFocusEvent");
-  updateAccessibilityFeatures = lookUpEngineFunction<FlutterEngineUpdateAccessibilityFeaturesFnPtr>(
-      "FlutterEngineUpdateAccessibilityFeatures");
-  hasViews = lookUpEngineFunction<FlutterEngineAddViewFnPtr>("FlutterEngineAddView") != nullptr;
+  setRunning(this);
   Result result = runFlutter(userData, &Engine, args);
-  if (Engine == nullptr) return kInvalidArguments;
+  if (Engine == nullptr) {
+    setRunning(nullptr);
+    collectAot();
+    return kInvalidArguments;
+  }
   return result;
 }
 
+void FlutterEngine::collectAot() {
+  if (aotData == nullptr) return;
+  if (Result r = collectAOTData(aotData); r != kSuccess) {
+    internal::logLine("ferrowind: engine.CollectAOTData() returned result code " +
+                      std::to_string(r));
+  }
+  aotData = nullptr;
+}
+
 Result FlutterEngine::Shutdown() {
-  std::lock_guard<std::mutex> lock(sync);
-  closed = true;
-  return ::FlutterEngineShutdown(Engine);
+  Result result;
+  {
+    std::lock_guard<std::mutex> lock(sync);
+    closed = true;
+    result = ::FlutterEngineShutdown(Engine);
+  }
+  // The engine no longer calls back nor reads its AOT data.
+  setRunning(nullptr);
+  collectAot();
+  return result;
 }
 
 Result FlutterEngine::SendPointerEvent(const PointerEvent& event) {
@@ -269,13 +373,13 @@ Result FlutterEngine::NotifyDisplayUpdate(const std::vector<Display>& displays) 
                              records.size());
 }
 
-Result FlutterEngine::SendViewFocusEvent(bool focused) {
+Result FlutterEngine::SendViewFocusEvent(bool focused, int32_t direction) {
   if (sendViewFocusEvent == nullptr) return kInvalidArguments;
   FlutterViewFocusEvent e{};
   e.struct_size = sizeof(FlutterViewFocusEvent);
   e.view_id = 0;
   e.state = focused ? kFocused : kUnfocused;
-  e.direction = kUndefined;
+  e.direction = static_cast<FlutterViewFocusDirection>(direction);
   return sendViewFocusEvent(Engine, &e);
 }
 
@@ -284,16 +388,20 @@ Result FlutterEngine::UpdateAccessibilityFeatures(uint32_t features) {
   return updateAccessibilityFeatures(Engine, static_cast<FlutterAccessibilityFeature>(features));
 }
 
-Result FlutterEngine::UpdateSystemLocale(const std::string& language, const std::string& country,
-                                         const std::string& script) {
-  FlutterLocale locale{};
-  locale.struct_size = sizeof(FlutterLocale);
-  locale.language_code = language.c_str();
-  locale.country_code = country.c_str();
-  locale.script_code = script.c_str();
-  locale.variant_code = nullptr;
-  const FlutterLocale* locales[1] = {&locale};
-  return ::FlutterEngineUpdateLocales(Engine, locales, 1);
+Result FlutterEngine::UpdateLocales(const std::vector<Locale>& locales) {
+  std::vector<FlutterLocale> records(locales.size());
+  std::vector<const FlutterLocale*> list;
+  list.reserve(locales.size());
+  for (size_t i = 0; i < locales.size(); ++i) {
+    FlutterLocale& r = records[i];
+    r.struct_size = sizeof(FlutterLocale);
+    r.language_code = locales[i].Language.c_str();
+    r.country_code = locales[i].Country.c_str();
+    r.script_code = locales[i].Script.c_str();
+    r.variant_code = locales[i].Variant.empty() ? nullptr : locales[i].Variant.c_str();
+    list.push_back(&r);
+  }
+  return ::FlutterEngineUpdateLocales(Engine, list.data(), list.size());
 }
 
 Result FlutterEngine::SendPlatformMessage(const PlatformMessage& message) {
@@ -379,6 +487,16 @@ Result FlutterEngine::UpdateSemanticsEnabled(bool enabled) {
 
 Result FlutterEngine::DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsAction action,
                                               std::span<const uint8_t> data) {
+  if (sendSemanticsAction != nullptr) {
+    FlutterSendSemanticsActionInfo info{};
+    info.struct_size = sizeof(FlutterSendSemanticsActionInfo);
+    info.view_id = 0;
+    info.node_id = nodeId;
+    info.action = action;
+    info.data = data.empty() ? nullptr : data.data();
+    info.data_length = data.size();
+    return sendSemanticsAction(Engine, &info);
+  }
   return ::FlutterEngineDispatchSemanticsAction(Engine, nodeId, action,
                                                 data.empty() ? nullptr : data.data(), data.size());
 }

@@ -84,6 +84,13 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
+// One locale as the engine takes it: language, and optionally country, script and variant
+// (empty: none). Plain value.
+struct Locale {
+  std::string Language, Country, Script, Variant;
+  friend bool operator==(const Locale&, const Locale&) = default;
+};
+
 // Receives the reply bytes of a message sent with a reply handle. Called once, on the
 // thread on which the engine delivers replies (the main thread, inside an engine task).
 struct DataCallback {
@@ -125,6 +132,14 @@ class FlutterEngine {
   // thread), only while semantics are enabled.
   std::function<void(const SemanticsNode&)> SemanticsNodeUpdate;
   std::function<void(const SemanticsCustomAction&)> SemanticsCustomActionUpdate;
+  // The framework asks to move the focus of the view (`focused` false: out of it, Tab past
+  // its last widget), in a FlutterViewFocusDirection. Main thread. Offered to engines that
+  // take view focus events only, since the answer is one.
+  std::function<void(bool focused, int32_t direction)> ViewFocusChangeRequest;
+  // Which of the application's supported locales fits the user best, as an index into
+  // `supported`, or none. Called on an engine thread (not necessarily the main thread) while
+  // the engine runs; must only read what does not change while it runs.
+  std::function<std::optional<size_t>(const std::vector<Locale>& supported)> ResolveLocale;
 
   std::string AssetsPath, IcuDataPath;
 
@@ -132,10 +147,13 @@ class FlutterEngine {
   // `FlutterEngine*` variable holding this record's address; it must stay valid until
   // `Shutdown` has returned); `vmArguments` are the configured engine arguments. Main
   // thread, once. In ahead-of-time mode a missing libapp.so beside the process's argv[0]
-  // ends the process with status 1.
+  // ends the process with status 1; with an engine that takes AOT data it is handed over as
+  // such (collected once the engine has been shut down), else by command-line switch, and
+  // data the engine refuses ends the process the same way.
   Result Run(void* userData, const std::vector<std::string>& vmArguments);
 
-  // Main thread. After it, `SendPlatformMessage` returns ResultEngineClosed.
+  // Main thread. After it, `SendPlatformMessage` returns ResultEngineClosed, no engine
+  // callback comes any more, and the AOT data is collected.
   Result Shutdown();
 
   // Main thread; the event's timestamp is the engine clock read during this call, in
@@ -148,15 +166,16 @@ class FlutterEngine {
   // refused with kInvalidArguments without an engine call). kInvalidArguments without an
   // engine call when the library has no display calls.
   Result NotifyDisplayUpdate(const std::vector<Display>& displays);
-  // Main thread. Whether the view has the keyboard focus; kInvalidArguments without an
-  // engine call when the library has no view focus events.
-  Result SendViewFocusEvent(bool focused);
+  // Main thread. Whether the view has the keyboard focus, and from where it came (a
+  // FlutterViewFocusDirection); kInvalidArguments without an engine call when the library
+  // has no view focus events.
+  Result SendViewFocusEvent(bool focused, int32_t direction = kUndefined);
   // Main thread. The whole set of FlutterAccessibilityFeature bits; kInvalidArguments
   // without an engine call when the library lacks the call.
   Result UpdateAccessibilityFeatures(uint32_t features);
-  // Main thread; empty texts are sent as empty strings, the variant as null.
-  Result UpdateSystemLocale(const std::string& language, const std::string& country,
-                            const std::string& script);
+  // Main thread. The user's preferred locales, most preferred first; empty country and
+  // script texts are sent as empty strings, an empty variant as null.
+  Result UpdateLocales(const std::vector<Locale>& locales);
 
   // Main thread; the event's timestamp is the engine clock read during this call.
   // `callback` gets the engine's answer once, on the main thread, possibly later; null asks
@@ -175,6 +194,12 @@ class FlutterEngine {
   FlutterEngineSendViewFocusEventFnPtr sendViewFocusEvent = nullptr;
   FlutterEngineUpdateAccessibilityFeaturesFnPtr updateAccessibilityFeatures = nullptr;
   bool hasViews = false;
+  // Current engines: semantics actions per view, which also means whole semantics updates
+  // (update_semantics_callback2) instead of the older per-node pair; and AOT data.
+  FlutterEngineSendSemanticsActionFnPtr sendSemanticsAction = nullptr;
+  FlutterEngineCreateAOTDataFnPtr createAOTData = nullptr;
+  FlutterEngineCollectAOTDataFnPtr collectAOTData = nullptr;
+  bool UsesWholeSemanticsUpdates() const { return sendSemanticsAction != nullptr; }
   bool SupportsDisplays() const { return notifyDisplayUpdate != nullptr; }
   bool SupportsViewFocus() const { return sendViewFocusEvent != nullptr; }
   bool SupportsAccessibilityFeatures() const { return updateAccessibilityFeatures != nullptr; }
@@ -200,7 +225,8 @@ class FlutterEngine {
   // fields above.
   Result UpdateSemanticsEnabled(bool enabled);
   // Main thread. `data` is a standard-codec message for actions with an argument; empty
-  // data goes to the engine as null and 0.
+  // data goes to the engine as null and 0. For view 0, through
+  // FlutterEngineSendSemanticsAction where the library has it.
   Result DispatchSemanticsAction(uint64_t nodeId, FlutterSemanticsAction action,
                                  std::span<const uint8_t> data = {});
 
@@ -226,6 +252,9 @@ class FlutterEngine {
   // held together with the table of reply boxes.
   std::mutex sync;
   bool closed = false;  // guarded by sync
+  // The engine's AOT data, from Run until it is collected after shutdown. Main thread.
+  FlutterEngineAOTData aotData = nullptr;
+  void collectAot();
 };
 
 // A new record with every field empty: null handle, not closed, no functions, empty paths.

@@ -526,11 +526,121 @@ typedef const FlutterLocale* (*FlutterComputePlatformResolvedLocaleCallback)(
 typedef void (*FlutterLogMessageCallback)(const char* /* tag */, const char* /* message */,
                                           void* /* user data */);
 typedef void (*OnPreEngineRestartCallback)(void* /* user data */);
-/* The whole-update semantics sinks and the channel and focus-request callbacks; this host
- * leaves them null, so their records stay incomplete here. */
+/* The deprecated whole-update semantics sink and the channel callback; this host leaves
+ * them null, so their records stay incomplete here. */
 typedef struct _FlutterSemanticsUpdate FlutterSemanticsUpdate;
-typedef struct _FlutterSemanticsUpdate2 FlutterSemanticsUpdate2;
 typedef struct _FlutterChannelUpdate FlutterChannelUpdate;
+
+/* The current whole-update semantics records. The engine fills them; they are valid only
+ * during the callback, and the host reads each only as far as its struct_size goes. */
+typedef enum {
+  kFlutterCheckStateNone = 0,
+  kFlutterCheckStateTrue = 1,
+  kFlutterCheckStateFalse = 2,
+  kFlutterCheckStateMixed = 3,
+} FlutterCheckState;
+
+typedef enum {
+  kFlutterTristateNone = 0,
+  kFlutterTristateTrue = 1,
+  kFlutterTristateFalse = 2,
+} FlutterTristate;
+
+/* The node's flags as the current engine describes them: a state that is "none" is one the
+ * node does not have at all (a focused state of none: not focusable). */
+typedef struct {
+  size_t struct_size;
+  FlutterCheckState is_checked;
+  FlutterTristate is_selected;
+  FlutterTristate is_enabled;
+  FlutterTristate is_toggled;
+  FlutterTristate is_expanded;
+  FlutterTristate is_required;
+  FlutterTristate is_focused;
+  bool is_button;
+  bool is_text_field;
+  bool is_in_mutually_exclusive_group;
+  bool is_header;
+  bool is_obscured;
+  bool scopes_route;
+  bool names_route;
+  bool is_hidden;
+  bool is_image;
+  bool is_live_region;
+  bool has_implicit_scrolling;
+  bool is_multiline;
+  bool is_read_only;
+  bool is_link;
+  bool is_slider;
+  bool is_keyboard_key;
+  bool is_accessibility_focus_blocked;
+} FlutterSemanticsFlags;
+
+/* Spans of a text with a speech attribute; the host reads none of them. */
+typedef struct _FlutterStringAttribute FlutterStringAttribute;
+
+typedef struct {
+  size_t struct_size; /* the engine's; nothing past it is read */
+  int32_t id;
+  FlutterSemanticsFlag flags__deprecated__;
+  FlutterSemanticsAction actions;
+  int32_t text_selection_base;
+  int32_t text_selection_extent;
+  int32_t scroll_child_count;
+  int32_t scroll_index;
+  double scroll_position;
+  double scroll_extent_max;
+  double scroll_extent_min;
+  double elevation;
+  double thickness;
+  const char* label;
+  const char* hint;
+  const char* value;
+  const char* increased_value;
+  const char* decreased_value;
+  FlutterTextDirection text_direction;
+  FlutterRect rect;
+  FlutterTransformation transform;
+  size_t child_count;
+  const int32_t* children_in_traversal_order;
+  const int32_t* children_in_hit_test_order;
+  size_t custom_accessibility_actions_count;
+  const int32_t* custom_accessibility_actions;
+  int64_t platform_view_id;
+  const char* tooltip;
+  size_t label_attribute_count;
+  const FlutterStringAttribute** label_attributes;
+  size_t hint_attribute_count;
+  const FlutterStringAttribute** hint_attributes;
+  size_t value_attribute_count;
+  const FlutterStringAttribute** value_attributes;
+  size_t increased_value_attribute_count;
+  const FlutterStringAttribute** increased_value_attributes;
+  size_t decreased_value_attribute_count;
+  const FlutterStringAttribute** decreased_value_attributes;
+  FlutterSemanticsFlags* flags2; /* preferred over flags__deprecated__ where present */
+  int32_t heading_level;         /* 0: not a heading */
+  const char* identifier;        /* for test tools, never spoken */
+} FlutterSemanticsNode2;
+
+typedef struct {
+  size_t struct_size;
+  int32_t id;
+  FlutterSemanticsAction override_action;
+  const char* label;
+  const char* hint;
+} FlutterSemanticsCustomAction2;
+
+typedef struct _FlutterSemanticsUpdate2 {
+  size_t struct_size;
+  size_t node_count;
+  FlutterSemanticsNode2** nodes;
+  size_t custom_action_count;
+  FlutterSemanticsCustomAction2** custom_actions;
+  FlutterViewId view_id;
+} FlutterSemanticsUpdate2;
+
+/* The framework asks the host to move the focus (out of the view, for example). */
 typedef struct _FlutterViewFocusChangeRequest FlutterViewFocusChangeRequest;
 typedef void (*FlutterUpdateSemanticsCallback)(const FlutterSemanticsUpdate* /* update */,
                                                void* /* user data */);
@@ -620,6 +730,36 @@ typedef struct {
   FlutterViewFocusState state;
   FlutterViewFocusDirection direction;
 } FlutterViewFocusEvent;
+
+/* Engine-filled, valid during the callback only; read as far as its struct_size goes. */
+struct _FlutterViewFocusChangeRequest {
+  size_t struct_size;
+  FlutterViewId view_id;
+  FlutterViewFocusState state;
+  FlutterViewFocusDirection direction;
+};
+
+/* Ahead-of-time code handed to the engine as data, instead of a command-line switch. */
+typedef enum {
+  kFlutterEngineAOTDataSourceTypeElfPath = 0,
+} FlutterEngineAOTDataSourceType;
+
+typedef struct {
+  FlutterEngineAOTDataSourceType type;
+  union {
+    const char* elf_path; /* absolute path of the ELF library (libapp.so) */
+  };
+} FlutterEngineAOTDataSource;
+
+/* One semantics action for a node of one view. */
+typedef struct {
+  size_t struct_size; /* sizeof(FlutterSendSemanticsActionInfo) */
+  FlutterViewId view_id;
+  uint64_t node_id;
+  FlutterSemanticsAction action;
+  const uint8_t* data; /* a standard-codec message, or null with a length of 0 */
+  size_t data_length;
+} FlutterSendSemanticsActionInfo;
 
 typedef enum {
   kFlutterAccessibilityFeatureAccessibleNavigation = 1 << 0,
@@ -725,6 +865,23 @@ typedef FlutterEngineResult (*FlutterEngineUpdateAccessibilityFeaturesFnPtr)(
     FlutterEngine engine, FlutterAccessibilityFeature features);
 typedef FlutterEngineResult (*FlutterEngineAddViewFnPtr)(FlutterEngine engine,
                                                          const FlutterAddViewInfo* info);
+/* Current engines: semantics actions per view (replacing
+ * FlutterEngineDispatchSemanticsAction), and ahead-of-time code as data. CreateAOTData is
+ * called before the engine starts, CollectAOTData once it has been shut down. */
+typedef FlutterEngineResult (*FlutterEngineSendSemanticsActionFnPtr)(
+    FlutterEngine engine, const FlutterSendSemanticsActionInfo* info);
+typedef FlutterEngineResult (*FlutterEngineCreateAOTDataFnPtr)(
+    const FlutterEngineAOTDataSource* source, FlutterEngineAOTData* data_out);
+typedef FlutterEngineResult (*FlutterEngineCollectAOTDataFnPtr)(FlutterEngineAOTData data);
+/* The callback runs once after the next frame has been presented (the engine calls it on its
+ * render thread). */
+typedef FlutterEngineResult (*FlutterEngineSetNextFrameCallbackFnPtr)(FlutterEngine engine,
+                                                                      VoidCallback callback,
+                                                                      void* user_data);
+/* Any thread: the callback runs on the render thread after the work already posted there. */
+typedef FlutterEngineResult (*FlutterEnginePostRenderThreadTaskFnPtr)(FlutterEngine engine,
+                                                                      VoidCallback callback,
+                                                                      void* user_data);
 
 #if defined(__cplusplus)
 } /* extern "C" */
@@ -865,6 +1022,52 @@ static_assert(offsetof(FlutterSemanticsCustomAction, id) == 8);
 static_assert(offsetof(FlutterSemanticsCustomAction, override_action) == 12);
 static_assert(offsetof(FlutterSemanticsCustomAction, label) == 16);
 static_assert(offsetof(FlutterSemanticsCustomAction, hint) == 24);
+FERROWIND_ABI(FlutterSemanticsFlags, 56);
+FERROWIND_AT(FlutterSemanticsFlags, is_checked, 8);
+FERROWIND_AT(FlutterSemanticsFlags, is_focused, 32);
+FERROWIND_AT(FlutterSemanticsFlags, is_button, 36);
+FERROWIND_AT(FlutterSemanticsFlags, is_header, 39);
+FERROWIND_AT(FlutterSemanticsFlags, is_keyboard_key, 51);
+FERROWIND_AT(FlutterSemanticsFlags, is_accessibility_focus_blocked, 52);
+FERROWIND_ABI(FlutterSemanticsNode2, 392);
+FERROWIND_AT(FlutterSemanticsNode2, flags__deprecated__, 12);
+FERROWIND_AT(FlutterSemanticsNode2, label, 80);
+FERROWIND_AT(FlutterSemanticsNode2, text_direction, 120);
+FERROWIND_AT(FlutterSemanticsNode2, rect, 128);
+FERROWIND_AT(FlutterSemanticsNode2, transform, 160);
+FERROWIND_AT(FlutterSemanticsNode2, child_count, 232);
+FERROWIND_AT(FlutterSemanticsNode2, custom_accessibility_actions, 264);
+FERROWIND_AT(FlutterSemanticsNode2, tooltip, 280);
+FERROWIND_AT(FlutterSemanticsNode2, label_attribute_count, 288);
+FERROWIND_AT(FlutterSemanticsNode2, decreased_value_attributes, 360);
+FERROWIND_AT(FlutterSemanticsNode2, flags2, 368);
+FERROWIND_AT(FlutterSemanticsNode2, heading_level, 376);
+FERROWIND_AT(FlutterSemanticsNode2, identifier, 384);
+FERROWIND_ABI(FlutterSemanticsCustomAction2, 32);
+FERROWIND_AT(FlutterSemanticsCustomAction2, override_action, 12);
+FERROWIND_AT(FlutterSemanticsCustomAction2, label, 16);
+FERROWIND_AT(FlutterSemanticsCustomAction2, hint, 24);
+FERROWIND_ABI(FlutterSemanticsUpdate2, 48);
+FERROWIND_AT(FlutterSemanticsUpdate2, node_count, 8);
+FERROWIND_AT(FlutterSemanticsUpdate2, nodes, 16);
+FERROWIND_AT(FlutterSemanticsUpdate2, custom_action_count, 24);
+FERROWIND_AT(FlutterSemanticsUpdate2, custom_actions, 32);
+FERROWIND_AT(FlutterSemanticsUpdate2, view_id, 40);
+FERROWIND_ABI(FlutterViewFocusChangeRequest, 24);
+FERROWIND_AT(FlutterViewFocusChangeRequest, view_id, 8);
+FERROWIND_AT(FlutterViewFocusChangeRequest, state, 16);
+FERROWIND_AT(FlutterViewFocusChangeRequest, direction, 20);
+FERROWIND_ABI(FlutterEngineAOTDataSource, 16);
+FERROWIND_AT(FlutterEngineAOTDataSource, elf_path, 8);
+FERROWIND_ABI(FlutterSendSemanticsActionInfo, 48);
+FERROWIND_AT(FlutterSendSemanticsActionInfo, view_id, 8);
+FERROWIND_AT(FlutterSendSemanticsActionInfo, node_id, 16);
+FERROWIND_AT(FlutterSendSemanticsActionInfo, action, 24);
+FERROWIND_AT(FlutterSendSemanticsActionInfo, data, 32);
+FERROWIND_AT(FlutterSendSemanticsActionInfo, data_length, 40);
+FERROWIND_AT(FlutterProjectArgs, aot_data, 216);
+FERROWIND_AT(FlutterProjectArgs, compute_platform_resolved_locale_callback, 224);
+FERROWIND_AT(FlutterProjectArgs, view_focus_change_request_callback, 296);
 #undef FERROWIND_AT
 #undef FERROWIND_ABI
 #endif

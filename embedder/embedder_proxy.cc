@@ -1,5 +1,6 @@
 #include "embedder/embedder_proxy.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,64 @@ void proxy_update_semantics_custom_action_callback(const FlutterSemanticsCustomA
     return;
   }
   e->SemanticsCustomActionUpdate(SemanticsCustomAction::FromEngine(*action));
+}
+
+void proxy_update_semantics_callback2(const FlutterSemanticsUpdate2* update, void* userData) {
+  FlutterEngine* e = record(userData);
+  if (!e || !update) return;
+  auto covers = [update](size_t offset, size_t size) { return update->struct_size >= offset + size; };
+  const FlutterViewId view =
+      covers(offsetof(FlutterSemanticsUpdate2, view_id), sizeof(update->view_id)) ? update->view_id
+                                                                                  : 0;
+  if (view != 0) return;
+  if (e->SemanticsCustomActionUpdate &&
+      covers(offsetof(FlutterSemanticsUpdate2, custom_actions), sizeof(update->custom_actions)) &&
+      update->custom_actions != nullptr) {
+    for (size_t i = 0; i < update->custom_action_count; ++i) {
+      if (const FlutterSemanticsCustomAction2* a = update->custom_actions[i]) {
+        e->SemanticsCustomActionUpdate(SemanticsCustomAction::FromEngine2(*a));
+      }
+    }
+  }
+  if (e->SemanticsCustomActionUpdate) {
+    e->SemanticsCustomActionUpdate(SemanticsCustomAction{.id = SemanticsBatchEnd});
+  }
+  if (!e->SemanticsNodeUpdate) return;
+  if (covers(offsetof(FlutterSemanticsUpdate2, nodes), sizeof(update->nodes)) &&
+      update->nodes != nullptr) {
+    for (size_t i = 0; i < update->node_count; ++i) {
+      const FlutterSemanticsNode2* n = update->nodes[i];
+      // The batch-end id is no node of a whole update.
+      if (n == nullptr) continue;
+      SemanticsNode node = SemanticsNode::FromEngine2(*n);
+      if (node.id == SemanticsBatchEnd) continue;
+      e->SemanticsNodeUpdate(std::move(node));
+    }
+  }
+  e->SemanticsNodeUpdate(SemanticsNode{.id = SemanticsBatchEnd});
+}
+
+void proxy_view_focus_change_request_callback(const FlutterViewFocusChangeRequest* request,
+                                              void* userData) {
+  FlutterEngine* e = record(userData);
+  if (!e || !request || !e->ViewFocusChangeRequest) return;
+  auto covers = [request](size_t offset, size_t size) {
+    return request->struct_size >= offset + size;
+  };
+  const FlutterViewId view =
+      covers(offsetof(FlutterViewFocusChangeRequest, view_id), sizeof(request->view_id))
+          ? request->view_id
+          : 0;
+  if (view != 0) return;
+  const int32_t state =
+      covers(offsetof(FlutterViewFocusChangeRequest, state), sizeof(request->state))
+          ? static_cast<int32_t>(request->state)
+          : kUnfocused;
+  const int32_t direction =
+      covers(offsetof(FlutterViewFocusChangeRequest, direction), sizeof(request->direction))
+          ? static_cast<int32_t>(request->direction)
+          : kUndefined;
+  e->ViewFocusChangeRequest(state == kFocused, direction);
 }
 
 void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData) {

@@ -34,6 +34,18 @@ void proxy_platform_message_callback(const FlutterPlatformMessage* message, void
 void proxy_update_semantics_node_callback(const FlutterSemanticsNode* node, void* userData);
 void proxy_update_semantics_custom_action_callback(const FlutterSemanticsCustomAction* action,
                                                    void* userData);
+// A whole update of view 0 (updates of other views are not this host's): its custom actions
+// and then its nodes, each as one record of a batch followed by the batch end, read within
+// the engine's struct_sizes; null entries of the lists are skipped.
+void proxy_update_semantics_callback2(const FlutterSemanticsUpdate2* update, void* userData);
+// The framework asks to move the focus of view 0 (requests for other views are dropped).
+void proxy_view_focus_change_request_callback(const FlutterViewFocusChangeRequest* request,
+                                              void* userData);
+// The framework's locale resolution, on an engine thread (the UI thread, not necessarily the
+// platform thread); the callback has no user data, so it asks the one running record (see
+// FlutterEngine::ResolveLocale). Returns one of `supported`, or null.
+const FlutterLocale* proxy_compute_platform_resolved_locale_callback(
+    const FlutterLocale** supported, size_t count);
 // Delivers a reply to the DataCallback in the reply box at `userData`, once, then frees the box.
 void proxy_desktop_binary_reply(const uint8_t* data, size_t size, void* userData);
 

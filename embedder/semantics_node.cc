@@ -1,6 +1,8 @@
 #include "embedder/semantics_node.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 namespace ferrowind::embedder {
 namespace {
@@ -13,7 +15,139 @@ std::vector<int32_t> ids(const int32_t* list, size_t count) {
   return std::vector<int32_t>(list, list + count);
 }
 
+// Whether an engine record of `size` bytes holds the field at `offset` of `bytes` length.
+constexpr bool covers(size_t size, size_t offset, size_t bytes) { return size >= offset + bytes; }
+
+#define FERROWIND_HAS(record, field) \
+  covers((record).struct_size, offsetof(std::remove_cvref_t<decltype(record)>, field), \
+         sizeof((record).field))
+
+// The older bits of a tristate: none is neither bit.
+uint32_t tristate(FlutterTristate t, uint32_t has, uint32_t is) {
+  if (t == kFlutterTristateTrue) return has | is;
+  if (t == kFlutterTristateFalse) return has;
+  return 0;
+}
+
 }  // namespace
+
+uint32_t flagBitsOf(const FlutterSemanticsFlags& f) {
+  uint32_t bits = 0;
+  if (FERROWIND_HAS(f, is_checked)) {
+    switch (f.is_checked) {
+      case kFlutterCheckStateTrue:
+        bits |= kFlutterSemanticsFlagHasCheckedState | kFlutterSemanticsFlagIsChecked;
+        break;
+      case kFlutterCheckStateFalse:
+        bits |= kFlutterSemanticsFlagHasCheckedState;
+        break;
+      case kFlutterCheckStateMixed:
+        bits |= kFlutterSemanticsFlagHasCheckedState | kFlutterSemanticsFlagIsCheckStateMixed;
+        break;
+      default:
+        break;
+    }
+  }
+  struct tri {
+    FlutterTristate FlutterSemanticsFlags::*field;
+    size_t offset;
+    uint32_t has, is;
+  };
+  const tri tristates[] = {
+      {&FlutterSemanticsFlags::is_selected, offsetof(FlutterSemanticsFlags, is_selected),
+       kFlutterSemanticsFlagHasSelectedState, kFlutterSemanticsFlagIsSelected},
+      {&FlutterSemanticsFlags::is_enabled, offsetof(FlutterSemanticsFlags, is_enabled),
+       kFlutterSemanticsFlagHasEnabledState, kFlutterSemanticsFlagIsEnabled},
+      {&FlutterSemanticsFlags::is_toggled, offsetof(FlutterSemanticsFlags, is_toggled),
+       kFlutterSemanticsFlagHasToggledState, kFlutterSemanticsFlagIsToggled},
+      {&FlutterSemanticsFlags::is_expanded, offsetof(FlutterSemanticsFlags, is_expanded),
+       kFlutterSemanticsFlagHasExpandedState, kFlutterSemanticsFlagIsExpanded},
+      {&FlutterSemanticsFlags::is_required, offsetof(FlutterSemanticsFlags, is_required),
+       kFlutterSemanticsFlagHasRequiredState, kFlutterSemanticsFlagIsRequired},
+      // A focused state at all is what the older bits call focusable.
+      {&FlutterSemanticsFlags::is_focused, offsetof(FlutterSemanticsFlags, is_focused),
+       kFlutterSemanticsFlagIsFocusable, kFlutterSemanticsFlagIsFocused},
+  };
+  for (const tri& t : tristates) {
+    if (covers(f.struct_size, t.offset, sizeof(FlutterTristate))) {
+      bits |= tristate(f.*(t.field), t.has, t.is);
+    }
+  }
+  struct flag {
+    bool FlutterSemanticsFlags::*field;
+    size_t offset;
+    uint32_t bit;
+  };
+#define FERROWIND_FLAG(field, bit) \
+  flag { &FlutterSemanticsFlags::field, offsetof(FlutterSemanticsFlags, field), bit }
+  const flag flags[] = {
+      FERROWIND_FLAG(is_button, kFlutterSemanticsFlagIsButton),
+      FERROWIND_FLAG(is_text_field, kFlutterSemanticsFlagIsTextField),
+      FERROWIND_FLAG(is_in_mutually_exclusive_group,
+                     kFlutterSemanticsFlagIsInMutuallyExclusiveGroup),
+      FERROWIND_FLAG(is_header, kFlutterSemanticsFlagIsHeader),
+      FERROWIND_FLAG(is_obscured, kFlutterSemanticsFlagIsObscured),
+      FERROWIND_FLAG(scopes_route, kFlutterSemanticsFlagScopesRoute),
+      FERROWIND_FLAG(names_route, kFlutterSemanticsFlagNamesRoute),
+      FERROWIND_FLAG(is_hidden, kFlutterSemanticsFlagIsHidden),
+      FERROWIND_FLAG(is_image, kFlutterSemanticsFlagIsImage),
+      FERROWIND_FLAG(is_live_region, kFlutterSemanticsFlagIsLiveRegion),
+      FERROWIND_FLAG(has_implicit_scrolling, kFlutterSemanticsFlagHasImplicitScrolling),
+      FERROWIND_FLAG(is_multiline, kFlutterSemanticsFlagIsMultiline),
+      FERROWIND_FLAG(is_read_only, kFlutterSemanticsFlagIsReadOnly),
+      FERROWIND_FLAG(is_link, kFlutterSemanticsFlagIsLink),
+      FERROWIND_FLAG(is_slider, kFlutterSemanticsFlagIsSlider),
+      FERROWIND_FLAG(is_keyboard_key, kFlutterSemanticsFlagIsKeyboardKey),
+  };
+#undef FERROWIND_FLAG
+  for (const flag& b : flags) {
+    if (covers(f.struct_size, b.offset, sizeof(bool)) && f.*(b.field)) bits |= b.bit;
+  }
+  return bits;
+}
+
+SemanticsNode SemanticsNode::FromEngine2(const FlutterSemanticsNode2& n) {
+  SemanticsNode node;
+  // A record shorter than a field leaves the field at its default, as the engine's own
+  // readers of host records do.
+#define FERROWIND_READ(target, field, convert) \
+  if (FERROWIND_HAS(n, field)) target = convert(n.field)
+  auto same = [](auto v) { return v; };
+  FERROWIND_READ(node.id, id, same);
+  FERROWIND_READ(node.flags, flags__deprecated__, static_cast<uint32_t>);
+  FERROWIND_READ(node.actions, actions, static_cast<uint32_t>);
+  FERROWIND_READ(node.textSelectionBase, text_selection_base, same);
+  FERROWIND_READ(node.textSelectionExtent, text_selection_extent, same);
+  FERROWIND_READ(node.scrollPosition, scroll_position, same);
+  FERROWIND_READ(node.scrollExtentMax, scroll_extent_max, same);
+  FERROWIND_READ(node.scrollExtentMin, scroll_extent_min, same);
+  FERROWIND_READ(node.label, label, text);
+  FERROWIND_READ(node.hint, hint, text);
+  FERROWIND_READ(node.value, value, text);
+  FERROWIND_READ(node.increasedValue, increased_value, text);
+  FERROWIND_READ(node.decreasedValue, decreased_value, text);
+  FERROWIND_READ(node.textDirection, text_direction, static_cast<int32_t>);
+  FERROWIND_READ(node.tooltip, tooltip, text);
+  FERROWIND_READ(node.headingLevel, heading_level, same);
+  FERROWIND_READ(node.identifier, identifier, text);
+#undef FERROWIND_READ
+  if (FERROWIND_HAS(n, rect)) node.rect = {n.rect.left, n.rect.top, n.rect.right, n.rect.bottom};
+  if (FERROWIND_HAS(n, transform)) {
+    const FlutterTransformation& t = n.transform;
+    node.transform = {t.scaleX, t.skewX, t.transX, t.skewY, t.scaleY, t.transY,
+                      t.pers0,  t.pers1, t.pers2};
+  }
+  if (FERROWIND_HAS(n, children_in_traversal_order)) {
+    node.children = ids(n.children_in_traversal_order, n.child_count);
+  }
+  if (FERROWIND_HAS(n, custom_accessibility_actions)) {
+    node.customActions =
+        ids(n.custom_accessibility_actions, n.custom_accessibility_actions_count);
+  }
+  if (FERROWIND_HAS(n, flags2) && n.flags2 != nullptr) node.flags = flagBitsOf(*n.flags2);
+  if (node.headingLevel < 0) node.headingLevel = 0;
+  return node;
+}
 
 SemanticsNode SemanticsNode::FromEngine(const FlutterSemanticsNode& n) {
   SemanticsNode node;
@@ -41,11 +175,23 @@ SemanticsNode SemanticsNode::FromEngine(const FlutterSemanticsNode& n) {
   if (n.struct_size >= offsetof(FlutterSemanticsNode, tooltip) + sizeof(n.tooltip)) {
     node.tooltip = text(n.tooltip);
   }
+  if (n.struct_size >= offsetof(FlutterSemanticsNode, heading_level) + sizeof(n.heading_level)) {
+    node.headingLevel = std::max(n.heading_level, 0);
+  }
   return node;
 }
 
 SemanticsCustomAction SemanticsCustomAction::FromEngine(const FlutterSemanticsCustomAction& a) {
   return {a.id, static_cast<uint32_t>(a.override_action), text(a.label), text(a.hint)};
+}
+
+SemanticsCustomAction SemanticsCustomAction::FromEngine2(const FlutterSemanticsCustomAction2& a) {
+  SemanticsCustomAction action;
+  if (FERROWIND_HAS(a, id)) action.id = a.id;
+  if (FERROWIND_HAS(a, override_action)) action.overrideAction = static_cast<uint32_t>(a.override_action);
+  if (FERROWIND_HAS(a, label)) action.label = text(a.label);
+  if (FERROWIND_HAS(a, hint)) action.hint = text(a.hint);
+  return action;
 }
 
 }  // namespace ferrowind::embedder

@@ -3,7 +3,9 @@
 // accessibility code never reads engine memory after a callback has returned.
 //
 // `FromEngine` reads an engine record only up to the engine's `struct_size`: the tooltip of
-// engines that do not send one stays empty.
+// engines that do not send one stays empty. The records of whole updates (`FromEngine2`)
+// are read the same way; their flags come from the current flags record where the engine
+// gives one, else from the older bits.
 //
 // Thread safety: plain values; no thread rules of their own.
 #pragma once
@@ -41,13 +43,20 @@ struct SemanticsNode {
   SemanticsTransform transform = IdentityTransform;  // node to parent
   std::vector<int32_t> children;                  // traversal order
   std::vector<int32_t> customActions;
+  int32_t headingLevel = 0;  // 0: not a heading; 1 is the highest rank
+  std::string identifier;    // for test tools; never spoken
 
   bool Has(uint32_t flag) const { return (flags & flag) != 0; }
   bool Offers(uint32_t action) const { return (actions & action) != 0; }
   friend bool operator==(const SemanticsNode&, const SemanticsNode&) = default;
 
   static SemanticsNode FromEngine(const FlutterSemanticsNode& node);
+  static SemanticsNode FromEngine2(const FlutterSemanticsNode2& node);
 };
+
+// The older flag bits that a current flags record stands for, read as far as its
+// struct_size goes.
+uint32_t flagBitsOf(const FlutterSemanticsFlags& flags);
 
 struct SemanticsCustomAction {
   int32_t id = 0;
@@ -55,6 +64,7 @@ struct SemanticsCustomAction {
   std::string label, hint;
 
   static SemanticsCustomAction FromEngine(const FlutterSemanticsCustomAction& action);
+  static SemanticsCustomAction FromEngine2(const FlutterSemanticsCustomAction2& action);
 };
 
 }  // namespace ferrowind::embedder

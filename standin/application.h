@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "internal/bytes.h"
 #include "standin/gl_canvas.h"
@@ -39,6 +40,12 @@ struct PointerSample {
   int phase = 0;  // a FlutterPointerPhase value
   double x = 0, y = 0;
   int64_t buttons = 0;
+};
+
+// A locale the application supports, as the framework hands it to the engine; empty texts
+// are absent (null) subtags.
+struct LocaleSpec {
+  std::string language, country, script, variant;
 };
 
 // During a frame, ask the host for the current frame of external texture `id`.
@@ -78,6 +85,12 @@ class EngineLink {
   virtual void RecordStep(int line, const std::string& text) = 0;
   // What the engine answers to each later key data event's callback.
   virtual void SetKeyDataHandled(bool handled) = 0;
+  // The framework's locale resolution: asks the host's callback, on this thread, which of
+  // `supported` fits the user, and records the answer.
+  virtual void ResolveLocale(const std::vector<LocaleSpec>& supported) = 0;
+  // The framework moves the focus out of the view (Tab past its last widget, or Shift+Tab
+  // before its first): the host's focus-change callback is asked, on the platform thread.
+  virtual void RequestFocusOut(bool forward) = 0;
   // The assets directory that the host passed, where an application finds its files.
   virtual const std::string& assets_path() const = 0;
 

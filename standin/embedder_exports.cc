@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "standin/aot_data.h"
 #include "standin/engine.h"
 #include "standin/engine_abi.h"
 #include "standin/engine_clock.h"
@@ -98,8 +99,7 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineRegisterExternalTexture(FlutterE
 STANDIN_EXPORT FlutterEngineResult FlutterEngineUnregisterExternalTexture(FlutterEngine engine,
                                                                           int64_t id) {
   Engine* e = Find(engine, "FlutterEngineUnregisterExternalTexture");
-  return e != nullptr ? e->TextureCall("FlutterEngineUnregisterExternalTexture", id)
-                      : kInvalidArguments;
+  return e != nullptr ? e->UnregisterTexture(id) : kInvalidArguments;
 }
 
 STANDIN_EXPORT FlutterEngineResult FlutterEngineMarkExternalTextureFrameAvailable(
@@ -148,6 +148,21 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineDispatchSemanticsAction(
                       : kInvalidArguments;
 }
 
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSendSemanticsAction(
+    FlutterEngine engine, const FlutterSendSemanticsActionInfo* info) {
+  Engine* e = Find(engine, "FlutterEngineSendSemanticsAction");
+  return e != nullptr ? e->SendSemanticsAction(info) : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineCreateAOTData(
+    const FlutterEngineAOTDataSource* source, FlutterEngineAOTData* data_out) {
+  return CreateAotData(source, data_out);
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineCollectAOTData(FlutterEngineAOTData data) {
+  return Engine::CollectAotData(data);
+}
+
 STANDIN_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {
   return RunsAot();
 }
@@ -170,6 +185,20 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineUpdateAccessibilityFeatures(
     FlutterEngine engine, FlutterAccessibilityFeature features) {
   Engine* e = Find(engine, "FlutterEngineUpdateAccessibilityFeatures");
   return e != nullptr ? e->UpdateAccessibilityFeatures(features) : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEngineSetNextFrameCallback(FlutterEngine engine,
+                                                                     VoidCallback callback,
+                                                                     void* user_data) {
+  Engine* e = Find(engine, "FlutterEngineSetNextFrameCallback");
+  return e != nullptr ? e->SetNextFrameCallback(callback, user_data) : kInvalidArguments;
+}
+
+STANDIN_EXPORT FlutterEngineResult FlutterEnginePostRenderThreadTask(FlutterEngine engine,
+                                                                     VoidCallback callback,
+                                                                     void* user_data) {
+  Engine* e = Find(engine, "FlutterEnginePostRenderThreadTask");
+  return e != nullptr ? e->PostRenderThreadTask(callback, user_data) : kInvalidArguments;
 }
 
 // Exported as a current engine does, so that a host can tell it from an older one. The

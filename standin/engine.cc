@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "standin/aot_data.h"
 #include "standin/demo_app.h"
 #include "standin/engine_clock.h"
 #include "standin/scenario.h"
@@ -18,6 +19,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr uint64_t kPointerPastLimitUs = 1'000'000;
+// How far ahead of now target times go: 0, 1 or 2 ms, in turn.
+constexpr uint64_t kTargetStepNs = 1'000'000;
+constexpr uint64_t kTargetSteps = 3;
 constexpr double kKeyDataPastLimitUs = 1'000'000;
 constexpr char kRawKeyChannel[] = "flutter/keyevent";
 // Handles handed out by the engine are numbers, never dereferenced, from a range that is
@@ -82,6 +86,31 @@ std::expected<int, Refusal> ForcedResult() {
   return forced;
 }
 
+// Why the engine refuses window metrics, or nothing: a pixel ratio that is not above 0, a
+// negative inset, or an inset larger than the side it is measured across.
+std::optional<std::string> RefusedMetrics(const FlutterWindowMetricsEvent& e) {
+  const double ratio = STANDIN_FIELD(&e, pixel_ratio, 0.0);
+  if (!(ratio > 0)) return "pixel ratio " + std::to_string(ratio) + " is not above 0";
+  const double width = static_cast<double>(e.width), height = static_cast<double>(e.height);
+  const struct {
+    const char* side;
+    double inset, limit;
+  } insets[] = {
+      {"top", STANDIN_FIELD(&e, physical_view_inset_top, 0.0), height},
+      {"right", STANDIN_FIELD(&e, physical_view_inset_right, 0.0), width},
+      {"bottom", STANDIN_FIELD(&e, physical_view_inset_bottom, 0.0), height},
+      {"left", STANDIN_FIELD(&e, physical_view_inset_left, 0.0), width},
+  };
+  for (const auto& i : insets) {
+    if (i.inset < 0) return std::string(i.side) + " inset " + std::to_string(i.inset) + " is negative";
+    if (i.inset > i.limit) {
+      return std::string(i.side) + " inset " + std::to_string(i.inset) +
+             " is larger than the window";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -126,7 +155,10 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
     engine->Violation("record-short",
                       record + "; the engine reads fields past it without a size check", false);
   }
-  if (start) engine->Start();
+  if (start) {
+    engine->SetUpRasterizer();
+    engine->Start();
+  }
   return static_cast<FlutterEngineResult>(*forced);
 }
 
@@ -163,7 +195,43 @@ void Engine::LoaderMain() {
     return;
   }
   bool ok = host_.make_resource_current(host_.user_data);
-  transcript_->Write("resource_context", {{"result", ok}});
+  Json event = {{"result", ok}};
+  // The loader makes its upload context only on a current context, and looks its GL
+  // functions up on its own thread.
+  if (ok && host_.gl_proc_resolver != nullptr) {
+    event["resolved"] = host_.gl_proc_resolver(host_.user_data, "glGetString") != nullptr;
+  }
+  transcript_->Write("resource_context", std::move(event));
+}
+
+bool Engine::MakeCurrent(const std::string& when, bool after_seal) {
+  if (host_.make_current(host_.user_data)) return true;
+  Violation("gl-make-current-false", "make_current answered false " + when, after_seal);
+  return false;
+}
+
+void Engine::SetUpRasterizer() {
+  if (!MakeCurrent("during FlutterEngineRun")) return;
+  if (host_.gl_proc_resolver != nullptr) {
+    std::lock_guard<std::mutex> lock(render_mu_);
+    auto resolve = [this](const char* name) {
+      return host_.gl_proc_resolver(host_.user_data, name);
+    };
+    canvas_.Load(resolve);
+    is_texture_ = reinterpret_cast<IsTexture>(resolve("glIsTexture"));
+  }
+  if (!host_.clear_current(host_.user_data)) {
+    Violation("gl-callback-failed", "clear_current answered false during FlutterEngineRun");
+  }
+}
+
+void Engine::TearDownRasterizer() {
+  // After the seal: only violations still reach the transcript.
+  if (!MakeCurrent("during FlutterEngineShutdown", true)) return;
+  if (!host_.clear_current(host_.user_data)) {
+    Violation("gl-callback-failed", "clear_current answered false during FlutterEngineShutdown",
+              true);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -200,14 +268,20 @@ bool Engine::OnPlatformThread() {
 // ---------------------------------------------------------------------------------------
 // Tasks
 
+uint64_t Engine::NextTargetLocked(uint64_t id, bool render) {
+  uint64_t& last = render && !host_.one_runner ? last_render_target_ : last_platform_target_;
+  last = std::max(last, EngineNowNs() + (id % kTargetSteps) * kTargetStepNs);
+  return last;
+}
+
 void Engine::PostTask(std::function<void()> work, bool render) {
   const Runner& runner = render ? host_.render : host_.platform;
-  const uint64_t target = EngineNowNs();
-  uint64_t id;
+  uint64_t id, target;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (shut_down_) return;
     id = ++next_task_;
+    target = runner.given ? NextTargetLocked(id, render) : EngineNowNs();
     tasks_[id] = PendingTask{std::move(work), target};
     ++tasks_posted_;
   }
@@ -247,6 +321,7 @@ FlutterEngineResult Engine::RunTask(const FlutterTask* task) {
     }
   }
   std::function<void()> work;
+  std::optional<std::string> early;
   {
     std::unique_lock<std::mutex> lock(mu_);
     auto it = tasks_.find(task->task);
@@ -261,10 +336,17 @@ FlutterEngineResult Engine::RunTask(const FlutterTask* task) {
       return kInvalidArguments;
     }
     work = std::move(it->second.work);
-    latencies_.push_back(static_cast<int64_t>(EngineNowNs() - it->second.target_ns));
+    const uint64_t now = EngineNowNs();
+    if (now < it->second.target_ns) {
+      early = "task " + std::to_string(task->task) + " run " +
+              std::to_string(it->second.target_ns - now) + " ns before its target time";
+    }
+    latencies_.push_back(static_cast<int64_t>(now) - static_cast<int64_t>(it->second.target_ns));
     tasks_.erase(it);
     ++tasks_run_;
   }
+  // Taken anyway: the rule is reported, the work is not lost.
+  if (early) Violation("task-early", *early);
   work();
   return kSuccess;
 }
@@ -402,16 +484,19 @@ void Engine::PostFrame(Painter paint, std::optional<TextureRequest> texture) {
 
 void Engine::RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture) {
   size_t width, height;
+  uint64_t n;
   {
     std::lock_guard<std::mutex> lock(mu_);
     width = viewport_width_;
     height = viewport_height_;
+    n = frames_ + 1;
   }
   auto check = [&](bool ok, const char* callback) {
     if (!ok) Violation("gl-callback-failed", std::string(callback) + " answered false", false);
     return ok;
   };
-  const bool current = check(host_.make_current(host_.user_data), "make_current");
+  // Without a current context the engine has no surface: the frame is dropped.
+  if (!MakeCurrent("for frame " + std::to_string(n) + ", which is not drawn")) return;
   uint32_t fbo;
   if (host_.fbo_callback != nullptr) {
     fbo = host_.fbo_callback(host_.user_data);
@@ -426,14 +511,17 @@ void Engine::RenderFrame(const Painter& paint, const std::optional<TextureReques
     std::memset(&existing, 0xa5, sizeof(existing));
     host_.populate_existing_damage(host_.user_data, static_cast<intptr_t>(fbo), &existing);
   }
-  if (current && host_.gl_proc_resolver != nullptr) {
+  {
     std::lock_guard<std::mutex> lock(render_mu_);
-    canvas_.Load(
-        [this](const char* name) { return host_.gl_proc_resolver(host_.user_data, name); });
+    if (host_.gl_proc_resolver != nullptr) {
+      canvas_.Load(
+          [this](const char* name) { return host_.gl_proc_resolver(host_.user_data, name); });
+    }
     if (canvas_.loaded()) paint(canvas_, fbo, static_cast<int>(width), static_cast<int>(height));
   }
   if (texture) {
     Json event = {{"id", texture->id}};
+    std::optional<uint32_t> image;
     if (host_.texture_frame == nullptr) {
       event["result"] = false;
     } else {
@@ -447,26 +535,89 @@ void Engine::RenderFrame(const Painter& paint, const std::optional<TextureReques
         event["format"] = out.format;
         event["width"] = out.width;
         event["height"] = out.height;
+        image = out.name;
         if (out.destruction_callback != nullptr) out.destruction_callback(out.user_data);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(render_mu_);
+      if (image) {
+        texture_images_[texture->id] = *image;
+      } else {
+        texture_images_.erase(texture->id);
       }
     }
     transcript_->Write("texture", std::move(event));
   }
+  {
+    std::lock_guard<std::mutex> lock(render_mu_);
+    PaintTexturesLocked(n);
+  }
+  bool presented;
   if (host_.present != nullptr) {
-    check(host_.present(host_.user_data), "present");
+    presented = check(host_.present(host_.user_data), "present");
   } else {
     FlutterPresentInfo info{};
     info.struct_size = sizeof(FlutterPresentInfo);
     info.fbo_id = fbo;
-    check(host_.present_with_info(host_.user_data, &info), "present_with_info");
+    presented = check(host_.present_with_info(host_.user_data, &info), "present_with_info");
   }
   check(host_.clear_current(host_.user_data), "clear_current");
-  uint64_t n;
+  std::vector<std::pair<VoidCallback, void*>> after_present;
   {
     std::lock_guard<std::mutex> lock(mu_);
     n = ++frames_;
+    if (presented) after_present.swap(next_frame_callbacks_);
   }
   transcript_->Write("frame", {{"n", n}, {"width", width}, {"height", height}});
+  for (const auto& [callback, user_data] : after_present) {
+    PostTask([callback, user_data] { callback(user_data); }, false);
+  }
+}
+
+void Engine::PaintTexturesLocked(uint64_t n) {
+  if (is_texture_ == nullptr) return;
+  for (const auto& [id, name] : texture_images_) {
+    if (is_texture_(name) != 0) {
+      names_known_.insert(name);
+    } else if (names_known_.erase(name) == 1) {
+      // Reported once per deletion: the name is known again only once it is a texture again.
+      Violation("texture-deleted-painted",
+                "frame " + std::to_string(n) + " paints external texture " + std::to_string(id) +
+                    " with GL name " + std::to_string(name) +
+                    ", which was deleted while the engine still held it",
+                false);
+    }
+  }
+}
+
+FlutterEngineResult Engine::UnregisterTexture(int64_t id) {
+  if (RefuseAfterShutdown("FlutterEngineUnregisterExternalTexture")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineUnregisterExternalTexture");
+  // Frames queued before this one still paint the texture's last image.
+  PostTask(
+      [this, id] {
+        std::lock_guard<std::mutex> lock(render_mu_);
+        texture_images_.erase(id);
+      },
+      true);
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::SetNextFrameCallback(VoidCallback callback, void* user_data) {
+  if (RefuseAfterShutdown("FlutterEngineSetNextFrameCallback")) return kInvalidArguments;
+  CheckPlatformThread("FlutterEngineSetNextFrameCallback");
+  if (callback == nullptr) return kInvalidArguments;
+  std::lock_guard<std::mutex> lock(mu_);
+  next_frame_callbacks_.emplace_back(callback, user_data);
+  return kSuccess;
+}
+
+FlutterEngineResult Engine::PostRenderThreadTask(VoidCallback callback, void* user_data) {
+  if (RefuseAfterShutdown("FlutterEnginePostRenderThreadTask")) return kInvalidArguments;
+  if (callback == nullptr) return kInvalidArguments;
+  PostTask([callback, user_data] { callback(user_data); }, true);
+  return kSuccess;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -479,6 +630,13 @@ void Engine::PostSemantics(SemanticsUpdate update) {
         {
           std::lock_guard<std::mutex> lock(mu_);
           semantics_tree_.Apply(update);
+        }
+        if (host_.semantics_update2 != nullptr) {
+          const SemanticsRecords records(update);
+          transcript_->Write("semantics_update",
+                             {{"view_id", 0}, {"nodes", DescribeSemanticsUpdate(update)}});
+          host_.semantics_update2(&records.update2(), host_.user_data);
+          return;
         }
         if (host_.semantics_node != nullptr) {
           SemanticsRecords records(update);
@@ -516,8 +674,28 @@ FlutterEngineResult Engine::UpdateSemanticsEnabled(bool enabled) {
 
 FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
                                                     const uint8_t* data, size_t size) {
-  if (RefuseAfterShutdown("FlutterEngineDispatchSemanticsAction")) return kInvalidArguments;
-  CheckPlatformThread("FlutterEngineDispatchSemanticsAction");
+  return SemanticsAction("FlutterEngineDispatchSemanticsAction", -1, id, action, data, size);
+}
+
+FlutterEngineResult Engine::SendSemanticsAction(const FlutterSendSemanticsActionInfo* info) {
+  if (info == nullptr) {
+    if (RefuseAfterShutdown("FlutterEngineSendSemanticsAction")) return kInvalidArguments;
+    CheckPlatformThread("FlutterEngineSendSemanticsAction");
+    return kInvalidArguments;
+  }
+  return SemanticsAction("FlutterEngineSendSemanticsAction", STANDIN_FIELD(info, view_id, 0),
+                         STANDIN_FIELD(info, node_id, uint64_t{0}),
+                         STANDIN_FIELD(info, action, FlutterSemanticsAction{}),
+                         STANDIN_FIELD(info, data, nullptr),
+                         STANDIN_FIELD(info, data_length, size_t{0}));
+}
+
+// `view_id` -1: the deprecated call, which names no view (it means the implicit one).
+FlutterEngineResult Engine::SemanticsAction(const char* call, int64_t view_id, uint64_t id,
+                                            FlutterSemanticsAction action, const uint8_t* data,
+                                            size_t size) {
+  if (RefuseAfterShutdown(call)) return kInvalidArguments;
+  CheckPlatformThread(call);
   if (size != 0 && data == nullptr) {
     Violation("message-null-data",
               "semantics action of " + std::to_string(size) + " bytes with null data");
@@ -525,6 +703,7 @@ FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemantic
   }
   std::span<const uint8_t> bytes(data, size);
   Json event = {{"id", id}, {"action", static_cast<uint32_t>(action)}};
+  if (view_id != -1) event["view_id"] = view_id;
   if (size != 0) AddPayload(event, bytes);
   transcript_->Write("semantics_action", std::move(event));
   bool enabled, known;
@@ -534,12 +713,17 @@ FlutterEngineResult Engine::DispatchSemanticsAction(uint64_t id, FlutterSemantic
     known = id <= static_cast<uint64_t>(INT32_MAX) &&
             semantics_tree_.Holds(static_cast<int32_t>(id));
   }
+  const std::string what = "semantics action " + std::to_string(static_cast<uint32_t>(action)) +
+                           " for node " + std::to_string(id);
+  if (view_id != -1 && view_id != 0) {
+    Violation("semantics-action-unknown",
+              what + " of view " + std::to_string(view_id) + ", a view the engine does not show");
+    return kInvalidArguments;
+  }
   if (!enabled || !known) {
     Violation("semantics-action-unknown",
-              "semantics action " + std::to_string(static_cast<uint32_t>(action)) +
-                  " for node " + std::to_string(id) +
-                  (enabled ? ", which the last applied tree does not hold"
-                           : " while semantics are disabled"));
+              what + (enabled ? ", which the last applied tree does not hold"
+                              : " while semantics are disabled"));
     return kInvalidArguments;
   }
   ToApplication(SemanticsActionCall{static_cast<int32_t>(id), static_cast<uint32_t>(action),
@@ -572,6 +756,7 @@ FlutterEngineResult Engine::Shutdown() {
   cv_.notify_all();
   if (app_thread_.joinable()) app_thread_.join();
   if (loader_thread_.joinable()) loader_thread_.join();
+  if (started_) TearDownRasterizer();
   Json stats;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -590,6 +775,7 @@ FlutterEngineResult Engine::Shutdown() {
     // Nothing calls back into the host from here on; drop what it still holds.
     tasks_.clear();
     inbox_.clear();
+    next_frame_callbacks_.clear();
   }
   transcript_->Write("task_stats", stats, true);
   return kSuccess;
@@ -599,6 +785,10 @@ FlutterEngineResult Engine::SendWindowMetrics(const FlutterWindowMetricsEvent* e
   if (RefuseAfterShutdown("FlutterEngineSendWindowMetricsEvent")) return kInvalidArguments;
   CheckPlatformThread("FlutterEngineSendWindowMetricsEvent");
   if (event == nullptr) return kInvalidArguments;
+  if (auto refused = RefusedMetrics(*event)) {
+    Stderr("FlutterEngineSendWindowMetricsEvent: " + *refused);
+    return kInvalidArguments;
+  }
   const FlutterEngineDisplayId display = STANDIN_FIELD(event, display_id, 0);
   transcript_->Write("window_metrics", {{"width", event->width},
                                         {"height", event->height},
@@ -828,24 +1018,28 @@ FlutterEngineResult Engine::NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType 
   CheckPlatformThread("FlutterEngineNotifyDisplayUpdate");
   if (type != kFlutterEngineDisplaysUpdateTypeStartup) return kInvalidArguments;
   if (displays == nullptr || count == 0) return kInvalidArguments;
-  Json list = Json::array();
+  // The engine checks the ids and single_display at its own record size, whatever stride the
+  // host used, and only then reads each display at the stride of its struct_size.
   std::set<FlutterEngineDisplayId> ids;
   bool single = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (displays[i].single_display && count != 1) return kInvalidArguments;
+    single = single || displays[i].single_display;
+    ids.insert(displays[i].display_id);
+  }
+  if (ids.size() != count) return kInvalidArguments;
+  Json list = Json::array();
   const auto* at = reinterpret_cast<const unsigned char*>(displays);
   for (size_t i = 0; i < count; ++i) {
     const auto* d = reinterpret_cast<const FlutterEngineDisplay*>(at);
     if (d->struct_size == 0) return kInvalidArguments;
     at += d->struct_size;
-    const FlutterEngineDisplayId id = STANDIN_FIELD(d, display_id, 0);
-    single = single || STANDIN_FIELD(d, single_display, false);
-    if (!ids.insert(id).second) return kInvalidArguments;  // ids must be unique
-    list.push_back({{"id", id},
+    list.push_back({{"id", STANDIN_FIELD(d, display_id, FlutterEngineDisplayId{0})},
                     {"refresh_rate", STANDIN_FIELD(d, refresh_rate, 0.0)},
                     {"width", STANDIN_FIELD(d, width, size_t{0})},
                     {"height", STANDIN_FIELD(d, height, size_t{0})},
                     {"device_pixel_ratio", STANDIN_FIELD(d, device_pixel_ratio, 0.0)}});
   }
-  if (single && count != 1) return kInvalidArguments;
   transcript_->Write("displays", {{"update_type", static_cast<int>(type)}, {"displays", list}});
   std::lock_guard<std::mutex> lock(mu_);
   displays_ = std::move(ids);  // each call replaces the whole set
@@ -952,6 +1146,108 @@ FlutterEngineResult Engine::SendKeyEvent(const FlutterKeyEvent* event,
   // The answer comes later, on the platform thread, as the engine's does.
   if (callback != nullptr) {
     PostTask([callback, handled, user_data] { callback(handled, user_data); }, false);
+  }
+  return kSuccess;
+}
+
+// ---------------------------------------------------------------------------------------
+// Locale resolution, focus requests and ahead-of-time data
+
+namespace {
+
+Json LocaleJson(const FlutterLocale* l) {
+  if (l == nullptr) return nullptr;
+  return {{"language_code", TextOrNull(STANDIN_FIELD(l, language_code, nullptr))},
+          {"country_code", TextOrNull(STANDIN_FIELD(l, country_code, nullptr))},
+          {"script_code", TextOrNull(STANDIN_FIELD(l, script_code, nullptr))},
+          {"variant_code", TextOrNull(STANDIN_FIELD(l, variant_code, nullptr))}};
+}
+
+const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
+
+}  // namespace
+
+void Engine::ResolveLocale(const std::vector<LocaleSpec>& supported) {
+  std::vector<FlutterLocale> records;
+  records.reserve(supported.size());
+  for (const LocaleSpec& l : supported) {
+    records.push_back({sizeof(FlutterLocale), l.language.c_str(), OrNull(l.country),
+                       OrNull(l.script), OrNull(l.variant)});
+  }
+  std::vector<const FlutterLocale*> list;
+  Json offered = Json::array();
+  for (const FlutterLocale& r : records) {
+    list.push_back(&r);
+    offered.push_back(LocaleJson(&r));
+  }
+  Json event = {{"supported", offered}, {"callback", host_.resolve_locale != nullptr}};
+  // Called where the framework asks, on the UI thread, as the engine does; without a
+  // callback the engine answers none.
+  const FlutterLocale* chosen =
+      host_.resolve_locale != nullptr ? host_.resolve_locale(list.data(), list.size()) : nullptr;
+  const auto at = std::find(list.begin(), list.end(), chosen);
+  event["index"] = chosen != nullptr && at != list.end() ? Json(at - list.begin()) : Json(nullptr);
+  // The engine copies whatever the host points at; so does the record.
+  event["locale"] = LocaleJson(chosen);
+  transcript_->Write("resolved_locale", std::move(event));
+}
+
+void Engine::RequestFocusOut(bool forward) {
+  PostTask(
+      [this, forward] {
+        FlutterViewFocusChangeRequest request{};
+        request.struct_size = sizeof(FlutterViewFocusChangeRequest);
+        request.view_id = 0;
+        request.state = kUnfocused;
+        request.direction = forward ? kForward : kBackward;
+        transcript_->Write("view_focus_change_request",
+                           {{"view_id", request.view_id},
+                            {"state", static_cast<int>(request.state)},
+                            {"direction", static_cast<int>(request.direction)},
+                            {"callback", host_.focus_change_request != nullptr}});
+        if (host_.focus_change_request != nullptr) {
+          host_.focus_change_request(&request, host_.user_data);
+        }
+      },
+      false);
+}
+
+FlutterEngineResult Engine::CollectAotData(FlutterEngineAOTData data) {
+  std::vector<Engine*> users;
+  {
+    std::lock_guard<std::mutex> lock(Engines().mu);
+    for (Engine* e : Engines().engines) {
+      if (data != nullptr && e->host_.aot_data == data) users.push_back(e);
+    }
+  }
+  const std::optional<std::string> path = AotDataPath(data);
+  for (Engine* e : users) {
+    bool running;
+    {
+      std::lock_guard<std::mutex> lock(e->mu_);
+      running = e->started_ && !e->shut_down_;
+    }
+    if (running) {
+      e->Violation("aot-data-in-use",
+                   "FlutterEngineCollectAOTData for the AOT data of an engine still running", false);
+      return kInvalidArguments;
+    }
+  }
+  const AotCollect collected = standin::CollectAotData(data);
+  if (collected.result != kSuccess) {
+    // No engine's transcript is the place for it unless one used the handle.
+    const std::string detail =
+        "FlutterEngineCollectAOTData for a handle never made or already collected";
+    if (users.empty()) {
+      Stderr("violation aot-data-unknown: " + detail);
+    } else {
+      for (Engine* e : users) e->Violation("aot-data-unknown", detail, true);
+    }
+    return collected.result;
+  }
+  for (Engine* e : users) {
+    e->transcript_->Write("aot_data_collected", {{"elf_path", TextOrNull(path ? path->c_str() : nullptr)}},
+                          true);
   }
   return kSuccess;
 }

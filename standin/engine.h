@@ -8,8 +8,17 @@
 // The application runs on a thread of its own; everything that calls back into the host
 // (platform messages, replies to host messages, frames, texture requests) is posted as a
 // task through the host's post-task callback, and the host runs it with
-// FlutterEngineRunTask. A second thread plays the resource loader and calls the resource
-// make-current callback once. Broken engine rules become `violation` transcript records and
+// FlutterEngineRunTask. Target times lie up to 2 ms ahead, as an engine's timers do, and
+// never go back on one runner, so work keeps its order on a host that runs tasks by target
+// time. A second thread plays the resource loader: it calls the resource make-current
+// callback once and, when that succeeds, resolves a function through the proc resolver.
+//
+// As the engine's rasterizer does, FlutterEngineRun makes the context current on its caller's
+// thread and resolves the GL functions there, and FlutterEngineShutdown makes it current once
+// more before it returns. External textures are painted as the engine paints them: a frame
+// that asked the host for a texture keeps its image (the GL name) and every later frame paints
+// it again, until the removal that FlutterEngineUnregisterExternalTexture posts to the render
+// runner has run; each name painted is checked with glIsTexture. Broken engine rules become `violation` transcript records and
 // one line on stderr each; the engine answers kInvalidArguments where a call was refused and
 // never crashes the host.
 //
@@ -36,7 +45,13 @@
 //                           more than 1 s before it
 //   message-null-channel    a platform message (or message record) without a channel
 //   message-null-data       a message or response with a non-zero size and null data
-//   gl-callback-failed      make_current, present or clear_current answered false
+//   gl-callback-failed      present or clear_current answered false
+//   gl-make-current-false   make_current answered false: during FlutterEngineRun, a frame
+//                           (which is then not drawn) or FlutterEngineShutdown
+//   task-early              FlutterEngineRunTask before the task's target time (the task
+//                           still runs)
+//   texture-deleted-painted a frame paints an external texture's GL name that glIsTexture
+//                           no longer knows, although it did when it was painted before
 //   keydata-down-pressed    a key data down for a physical key already pressed
 //   keydata-up-unpressed    a key data up or repeat for a physical key not pressed
 //   keydata-mismatch        a repeat or up whose logical key differs from its down's
@@ -50,7 +65,12 @@
 //   reply-timeout           `await` still missing a reply after 5 s (the scenario goes on)
 //   semantics-action-unknown
 //                           a semantics action for a node the last applied tree does not
-//                           hold, or while semantics are disabled (refused)
+//                           hold, for a view other than the implicit view 0, or while
+//                           semantics are disabled (refused)
+//   aot-data-in-use         FlutterEngineCollectAOTData for the data of an engine that has not
+//                           been shut down (refused: the data stays)
+//   aot-data-unknown        FlutterEngineCollectAOTData for a handle never made or already
+//                           collected (refused)
 //   bad-scenario            the scenario file does not parse (see below)
 // A handle that no FlutterEngineRun produced is refused with a stderr line
 // ("unknown-engine") only: there is no transcript to write to.
@@ -114,11 +134,21 @@ class Engine : private EngineLink {
                                    const uint8_t* data, size_t size);
   FlutterEngineResult RunTask(const FlutterTask* task);
   FlutterEngineResult TextureCall(const char* what, int64_t id);
+  // The engine's removal runs later, in a task on the render runner.
+  FlutterEngineResult UnregisterTexture(int64_t id);
+  // The callback runs once, in a platform task, after the next frame has been presented.
+  FlutterEngineResult SetNextFrameCallback(VoidCallback callback, void* user_data);
+  // Any thread: `callback` runs in a render task after the render work already posted.
+  FlutterEngineResult PostRenderThreadTask(VoidCallback callback, void* user_data);
   FlutterEngineResult SendKeyEvent(const FlutterKeyEvent* event, FlutterKeyEventCallback callback,
                                    void* user_data);
   FlutterEngineResult UpdateSemanticsEnabled(bool enabled);
   FlutterEngineResult DispatchSemanticsAction(uint64_t id, FlutterSemanticsAction action,
                                               const uint8_t* data, size_t size);
+  FlutterEngineResult SendSemanticsAction(const FlutterSendSemanticsActionInfo* info);
+  // FlutterEngineCollectAOTData: refused while an engine started with `data` runs; after
+  // the collection each shut-down engine that used it records `aot_data_collected`.
+  static FlutterEngineResult CollectAotData(FlutterEngineAOTData data);
   FlutterEngineResult NotifyDisplayUpdate(FlutterEngineDisplaysUpdateType type,
                                           const FlutterEngineDisplay* displays, size_t count);
   FlutterEngineResult SendViewFocusEvent(const FlutterViewFocusEvent* event);
@@ -131,6 +161,7 @@ class Engine : private EngineLink {
     std::function<void()> work;
     uint64_t target_ns;
   };
+  using IsTexture = unsigned char (*)(unsigned);
   // A message that the application sent: a `send` waiting for its reply (seq > 0) or a
   // `post` (post > 0), both with a handle of their own.
   struct AppSend {
@@ -179,7 +210,18 @@ class Engine : private EngineLink {
   void Respond(HostHandle target, internal::Bytes reply);
 
   void PostTask(std::function<void()> work, bool render);
+  // The target time of the next task of a runner: a little ahead of now, never before the
+  // runner's previous one. mu_ held.
+  uint64_t NextTargetLocked(uint64_t id, bool render);
   void RenderFrame(const Painter& paint, const std::optional<TextureRequest>& texture);
+  // Paints the kept image of every texture still registered on the render side, checking
+  // each name; frame `n`. render_mu_ held, context current.
+  void PaintTexturesLocked(uint64_t n);
+  // The rasterizer's set-up (at start) and teardown (at shutdown) on the calling thread.
+  void SetUpRasterizer();
+  void TearDownRasterizer();
+  // make_current, recording `gl-make-current-false` for `when` when it answers false.
+  bool MakeCurrent(const std::string& when, bool after_seal = false);
   bool OnPlatformThread();
   // Records `off-platform-thread` for `call` when it is made off the platform thread.
   void CheckPlatformThread(const char* call);
@@ -202,6 +244,12 @@ class Engine : private EngineLink {
   }
   void RecordStep(int line, const std::string& text) override;
   void SetKeyDataHandled(bool handled) override;
+  void ResolveLocale(const std::vector<LocaleSpec>& supported) override;
+  void RequestFocusOut(bool forward) override;
+  // The action calls' common part; `call` names the API function.
+  FlutterEngineResult SemanticsAction(const char* call, int64_t view_id, uint64_t id,
+                                      FlutterSemanticsAction action, const uint8_t* data,
+                                      size_t size);
   // Checks a key data event against the framework's key rules and updates the record of
   // pressed keys; returns the rules it breaks as (rule, detail).
   std::vector<std::pair<std::string, std::string>> CheckKeyData(const FlutterKeyEvent& event,
@@ -242,8 +290,16 @@ class Engine : private EngineLink {
   std::set<FlutterEngineDisplayId> displays_;        // guarded by mu_; the last announced
   bool single_display_ = false;                      // guarded by mu_; ids then ignored
 
+  uint64_t last_platform_target_ = 0;                // guarded by mu_
+  uint64_t last_render_target_ = 0;                  // guarded by mu_
+  // Waiting for the next present.
+  std::vector<std::pair<VoidCallback, void*>> next_frame_callbacks_;  // guarded by mu_
+
   std::mutex render_mu_;
-  GlCanvas canvas_;  // guarded by render_mu_
+  GlCanvas canvas_;                                  // guarded by render_mu_
+  IsTexture is_texture_ = nullptr;                   // guarded by render_mu_; glIsTexture
+  std::map<int64_t, uint32_t> texture_images_;       // guarded by render_mu_; id -> GL name
+  std::set<uint32_t> names_known_;                   // guarded by render_mu_; glIsTexture said yes
 };
 
 }  // namespace ferrowind::standin

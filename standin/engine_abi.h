@@ -357,10 +357,150 @@ inline constexpr int32_t kSemanticsBatchEndId = -1;
 using FlutterUpdateSemanticsNodeCallback = void (*)(const FlutterSemanticsNode*, void*);
 using FlutterUpdateSemanticsCustomActionCallback = void (*)(const FlutterSemanticsCustomAction*,
                                                             void*);
-// The two whole-update semantics sinks; the stand-in never calls them, it only counts them
-// among the semantics groups a host may set.
+enum FlutterCheckState : int32_t {
+  kFlutterCheckStateNone = 0,
+  kFlutterCheckStateTrue = 1,
+  kFlutterCheckStateFalse = 2,
+  kFlutterCheckStateMixed = 3,
+};
+enum FlutterTristate : int32_t {
+  kFlutterTristateNone = 0,
+  kFlutterTristateTrue = 1,
+  kFlutterTristateFalse = 2,
+};
+
+// The current engine's description of a node's flags, beside the older bit set.
+struct FlutterSemanticsFlags {
+  size_t struct_size;
+  FlutterCheckState is_checked;
+  FlutterTristate is_selected;
+  FlutterTristate is_enabled;
+  FlutterTristate is_toggled;
+  FlutterTristate is_expanded;
+  FlutterTristate is_required;
+  FlutterTristate is_focused;
+  bool is_button;
+  bool is_text_field;
+  bool is_in_mutually_exclusive_group;
+  bool is_header;
+  bool is_obscured;
+  bool scopes_route;
+  bool names_route;
+  bool is_hidden;
+  bool is_image;
+  bool is_live_region;
+  bool has_implicit_scrolling;
+  bool is_multiline;
+  bool is_read_only;
+  bool is_link;
+  bool is_slider;
+  bool is_keyboard_key;
+  bool is_accessibility_focus_blocked;
+};
+
+struct FlutterStringAttribute;
+
+// The node record of a whole update (update_semantics_callback2).
+struct FlutterSemanticsNode2 {
+  size_t struct_size;
+  int32_t id;
+  FlutterSemanticsFlag flags__deprecated__;
+  FlutterSemanticsAction actions;
+  int32_t text_selection_base;
+  int32_t text_selection_extent;
+  int32_t scroll_child_count;
+  int32_t scroll_index;
+  double scroll_position;
+  double scroll_extent_max;
+  double scroll_extent_min;
+  double elevation;
+  double thickness;
+  const char* label;
+  const char* hint;
+  const char* value;
+  const char* increased_value;
+  const char* decreased_value;
+  FlutterTextDirection text_direction;
+  FlutterRect rect;
+  FlutterTransformation transform;
+  size_t child_count;
+  const int32_t* children_in_traversal_order;
+  const int32_t* children_in_hit_test_order;
+  size_t custom_accessibility_actions_count;
+  const int32_t* custom_accessibility_actions;
+  int64_t platform_view_id;
+  const char* tooltip;
+  size_t label_attribute_count;
+  const FlutterStringAttribute** label_attributes;
+  size_t hint_attribute_count;
+  const FlutterStringAttribute** hint_attributes;
+  size_t value_attribute_count;
+  const FlutterStringAttribute** value_attributes;
+  size_t increased_value_attribute_count;
+  const FlutterStringAttribute** increased_value_attributes;
+  size_t decreased_value_attribute_count;
+  const FlutterStringAttribute** decreased_value_attributes;
+  FlutterSemanticsFlags* flags2;
+  int32_t heading_level;
+  const char* identifier;
+};
+
+struct FlutterSemanticsCustomAction2 {
+  size_t struct_size;
+  int32_t id;
+  FlutterSemanticsAction override_action;
+  const char* label;
+  const char* hint;
+};
+
+struct FlutterSemanticsUpdate2 {
+  size_t struct_size;
+  size_t node_count;
+  FlutterSemanticsNode2** nodes;
+  size_t custom_action_count;
+  FlutterSemanticsCustomAction2** custom_actions;
+  FlutterViewId view_id;
+};
+
+// The deprecated whole-update sink: the stand-in never calls it, it only counts it among the
+// semantics groups a host may set.
 using FlutterUpdateSemanticsCallback = void (*)(const void*, void*);
-using FlutterUpdateSemanticsCallback2 = void (*)(const void*, void*);
+using FlutterUpdateSemanticsCallback2 = void (*)(const FlutterSemanticsUpdate2*, void*);
+
+enum FlutterViewFocusState : int32_t { kUnfocused = 0, kFocused = 1 };
+enum FlutterViewFocusDirection : int32_t { kUndefined = 0, kForward = 1, kBackward = 2 };
+
+// Engine-filled: the framework asks the host to move the focus.
+struct FlutterViewFocusChangeRequest {
+  size_t struct_size;
+  FlutterViewId view_id;
+  FlutterViewFocusState state;
+  FlutterViewFocusDirection direction;
+};
+using FlutterViewFocusChangeRequestCallback = void (*)(const FlutterViewFocusChangeRequest*,
+                                                       void*);
+
+// Ahead-of-time code as data. The handle is the engine's; the host never looks inside.
+using FlutterEngineAOTData = struct _FlutterEngineAOTData*;
+enum FlutterEngineAOTDataSourceType : int32_t { kFlutterEngineAOTDataSourceTypeElfPath = 0 };
+struct FlutterEngineAOTDataSource {
+  FlutterEngineAOTDataSourceType type;
+  union {
+    const char* elf_path;
+  };
+};
+
+struct FlutterSendSemanticsActionInfo {
+  size_t struct_size;
+  FlutterViewId view_id;
+  uint64_t node_id;
+  FlutterSemanticsAction action;
+  const uint8_t* data;
+  size_t data_length;
+};
+
+using FlutterComputePlatformResolvedLocaleCallback = const FlutterLocale* (*)(const FlutterLocale**,
+                                                                               size_t);
 
 struct FlutterProjectArgs {
   size_t struct_size;
@@ -390,9 +530,8 @@ struct FlutterProjectArgs {
   bool shutdown_dart_vm_when_done;
   const void* compositor;
   int64_t dart_old_gen_heap_size;
-  const void* aot_data;
-  const FlutterLocale* (*compute_platform_resolved_locale_callback)(const FlutterLocale**,
-                                                                    size_t);
+  FlutterEngineAOTData aot_data;                                                       // 216
+  FlutterComputePlatformResolvedLocaleCallback compute_platform_resolved_locale_callback;  // 224
   int dart_entrypoint_argc;
   const char* const* dart_entrypoint_argv;
   void (*log_message_callback)(const char*, const char*, void*);
@@ -401,7 +540,7 @@ struct FlutterProjectArgs {
   FlutterUpdateSemanticsCallback update_semantics_callback;    // 272
   FlutterUpdateSemanticsCallback2 update_semantics_callback2;  // 280
   void (*channel_update_callback)(const void*, void*);
-  void (*view_focus_change_request_callback)(const void*, void*);
+  FlutterViewFocusChangeRequestCallback view_focus_change_request_callback;  // 296
   int64_t engine_id;  // 304
 };
 
@@ -419,9 +558,6 @@ enum FlutterEngineDisplaysUpdateType : int32_t {
   kFlutterEngineDisplaysUpdateTypeStartup = 0,
   kFlutterEngineDisplaysUpdateTypeCount = 1,
 };
-
-enum FlutterViewFocusState : int32_t { kUnfocused = 0, kFocused = 1 };
-enum FlutterViewFocusDirection : int32_t { kUndefined = 0, kForward = 1, kBackward = 2 };
 
 struct FlutterViewFocusEvent {
   size_t struct_size;  // must cover direction
@@ -472,6 +608,31 @@ static_assert(sizeof(FlutterEngineDisplay) == 56);
 static_assert(offsetof(FlutterEngineDisplay, refresh_rate) == 24);
 static_assert(offsetof(FlutterEngineDisplay, device_pixel_ratio) == 48);
 static_assert(sizeof(FlutterViewFocusEvent) == 24);
+static_assert(offsetof(FlutterProjectArgs, aot_data) == 216);
+static_assert(offsetof(FlutterProjectArgs, compute_platform_resolved_locale_callback) == 224);
+static_assert(offsetof(FlutterProjectArgs, update_semantics_callback2) == 280);
+static_assert(offsetof(FlutterProjectArgs, view_focus_change_request_callback) == 296);
+static_assert(sizeof(FlutterSemanticsFlags) == 56);
+static_assert(offsetof(FlutterSemanticsFlags, is_focused) == 32);
+static_assert(offsetof(FlutterSemanticsFlags, is_button) == 36);
+static_assert(offsetof(FlutterSemanticsFlags, is_accessibility_focus_blocked) == 52);
+static_assert(sizeof(FlutterSemanticsNode2) == 392);
+static_assert(offsetof(FlutterSemanticsNode2, tooltip) == 280);
+static_assert(offsetof(FlutterSemanticsNode2, label_attribute_count) == 288);
+static_assert(offsetof(FlutterSemanticsNode2, flags2) == 368);
+static_assert(offsetof(FlutterSemanticsNode2, heading_level) == 376);
+static_assert(offsetof(FlutterSemanticsNode2, identifier) == 384);
+static_assert(sizeof(FlutterSemanticsCustomAction2) == 32);
+static_assert(sizeof(FlutterSemanticsUpdate2) == 48);
+static_assert(offsetof(FlutterSemanticsUpdate2, custom_actions) == 32);
+static_assert(offsetof(FlutterSemanticsUpdate2, view_id) == 40);
+static_assert(sizeof(FlutterViewFocusChangeRequest) == 24);
+static_assert(offsetof(FlutterViewFocusChangeRequest, direction) == 20);
+static_assert(sizeof(FlutterEngineAOTDataSource) == 16);
+static_assert(offsetof(FlutterEngineAOTDataSource, elf_path) == 8);
+static_assert(sizeof(FlutterSendSemanticsActionInfo) == 48);
+static_assert(offsetof(FlutterSendSemanticsActionInfo, action) == 24);
+static_assert(offsetof(FlutterSendSemanticsActionInfo, data_length) == 40);
 static_assert(offsetof(FlutterViewFocusEvent, direction) == 20);
 
 }  // namespace ferrowind::standin

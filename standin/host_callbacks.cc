@@ -1,9 +1,12 @@
 #include "standin/host_callbacks.h"
 
+#include "standin/aot_data.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -52,6 +55,25 @@ const FlutterTaskRunnerDescription* RenderRunnerOf(const FlutterProjectArgs* arg
   return runners != nullptr ? STANDIN_FIELD(runners, render_task_runner, nullptr) : nullptr;
 }
 
+// The engine keys its runners by `identifier`: two descriptions with one identifier are one
+// runner, served by the platform description's callbacks.
+bool SameRunner(const FlutterTaskRunnerDescription* a, const FlutterTaskRunnerDescription* b) {
+  if (a == nullptr || b == nullptr) return false;
+  return a == b || STANDIN_FIELD(a, identifier, size_t{0}) == STANDIN_FIELD(b, identifier, size_t{0});
+}
+
+// Which of the engine's three ways of describing the semantics tree the host chose, by the
+// engine's precedence; null for none.
+Json SemanticsCallbacksOf(const FlutterProjectArgs* args) {
+  if (STANDIN_FIELD(args, update_semantics_callback2, nullptr) != nullptr) return "update2";
+  if (STANDIN_FIELD(args, update_semantics_callback, nullptr) != nullptr) return "update";
+  if (STANDIN_FIELD(args, update_semantics_node_callback, nullptr) != nullptr ||
+      STANDIN_FIELD(args, update_semantics_custom_action_callback, nullptr) != nullptr) {
+    return "legacy";
+  }
+  return nullptr;
+}
+
 std::expected<Runner, Refusal> ReadRunner(const FlutterTaskRunnerDescription* desc,
                                           const char* name) {
   Runner r;
@@ -66,15 +88,17 @@ std::expected<Runner, Refusal> ReadRunner(const FlutterTaskRunnerDescription* de
   return r;
 }
 
-bool HasAotLibrary(const FlutterProjectArgs* args) {
-  static constexpr std::string_view kAot = "--aot-shared-library-name=";
+constexpr std::string_view kAotSwitch = "--aot-shared-library-name=";
+
+// The file named by the first --aot-shared-library-name= switch, if there is one.
+std::optional<std::string> AotLibrarySwitch(const FlutterProjectArgs* args) {
   const int argc = STANDIN_FIELD(args, command_line_argc, 0);
   const char* const* argv = STANDIN_FIELD(args, command_line_argv, nullptr);
   for (int i = 0; argv != nullptr && i < argc; ++i) {
     std::string_view a = argv[i] != nullptr ? argv[i] : "";
-    if (a.starts_with(kAot) && IsFile(std::string(a.substr(kAot.size())).c_str())) return true;
+    if (a.starts_with(kAotSwitch)) return std::string(a.substr(kAotSwitch.size()));
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -107,6 +131,19 @@ Json DescribeRun(const FlutterRendererConfig* config, const FlutterProjectArgs* 
   sizes["custom_task_runners"] = runners != nullptr ? Json(runners->struct_size) : Json(nullptr);
   run["struct_sizes"] = sizes;
   run["same_task_runner"] = platform != nullptr && platform == RenderRunnerOf(args);
+  if (args == nullptr) return run;
+  run["vsync_callback"] = STANDIN_FIELD(args, vsync_callback, nullptr) != nullptr;
+  run["log_message_callback"] = STANDIN_FIELD(args, log_message_callback, nullptr) != nullptr;
+  run["pre_engine_restart_callback"] =
+      STANDIN_FIELD(args, on_pre_engine_restart_callback, nullptr) != nullptr;
+  run["semantics_callbacks"] = SemanticsCallbacksOf(args);
+  // The engine's value when the record stops short of the field: the VM's default.
+  run["dart_old_gen_heap_size"] = STANDIN_FIELD(args, dart_old_gen_heap_size, int64_t{-1});
+  run["aot_data"] = STANDIN_FIELD(args, aot_data, nullptr) != nullptr;
+  run["view_focus_change_request_callback"] =
+      STANDIN_FIELD(args, view_focus_change_request_callback, nullptr) != nullptr;
+  run["compute_platform_resolved_locale_callback"] =
+      STANDIN_FIELD(args, compute_platform_resolved_locale_callback, nullptr) != nullptr;
   return run;
 }
 
@@ -141,11 +178,18 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
       STANDIN_FIELD(args, update_semantics_custom_action_callback, nullptr);
   if (host.make_current == nullptr) return Refuse("no make_current callback");
   if (host.clear_current == nullptr) return Refuse("no clear_current callback");
+  // Exactly one of each pair: with both set the engine cannot tell which one the host means.
   if (host.present == nullptr && host.present_with_info == nullptr) {
     return Refuse("no present callback");
   }
+  if (host.present != nullptr && host.present_with_info != nullptr) {
+    return Refuse("both present and present_with_info are set");
+  }
   if (host.fbo_callback == nullptr && host.fbo_with_frame_info == nullptr) {
     return Refuse("no fbo_callback");
+  }
+  if (host.fbo_callback != nullptr && host.fbo_with_frame_info != nullptr) {
+    return Refuse("both fbo_callback and fbo_with_frame_info_callback are set");
   }
   // The engine takes one way of describing the semantics tree.
   const int semantics_groups =
@@ -165,16 +209,37 @@ std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
     return Refuse("icu_data_path is not an existing file: " +
                   std::string(icu != nullptr ? icu : "(null)"));
   }
-  if (RunsAot() && !HasAotLibrary(args)) {
-    return Refuse("ahead-of-time mode needs --aot-shared-library-name= naming an existing file");
+  host.aot_data = STANDIN_FIELD(args, aot_data, nullptr);
+  if (host.aot_data != nullptr && !AotDataPath(host.aot_data)) {
+    return Refuse("aot_data was not made by FlutterEngineCreateAOTData or is already collected");
+  }
+  if (RunsAot()) {
+    const std::optional<std::string> library = AotLibrarySwitch(args);
+    if (host.aot_data != nullptr && library) {
+      return Refuse("aot_data and --aot-shared-library-name= together: the engine takes one");
+    }
+    if (host.aot_data == nullptr && !(library && IsFile(library->c_str()))) {
+      return Refuse("ahead-of-time mode needs aot_data or --aot-shared-library-name= naming an "
+                    "existing file");
+    }
+  }
+  host.semantics_update2 = STANDIN_FIELD(args, update_semantics_callback2, nullptr);
+  host.focus_change_request = STANDIN_FIELD(args, view_focus_change_request_callback, nullptr);
+  host.resolve_locale = STANDIN_FIELD(args, compute_platform_resolved_locale_callback, nullptr);
+  // Without ahead-of-time code the application is the kernel file of its assets.
+  if (!RunsAot() && !IsFile((std::string(assets) + "/kernel_blob.bin").c_str())) {
+    return Refuse("not running ahead-of-time code, and the assets directory " +
+                  std::string(assets) + " holds no kernel_blob.bin");
   }
   auto platform = ReadRunner(PlatformRunnerOf(args), "platform");
   if (!platform) return std::unexpected(platform.error());
   const FlutterTaskRunnerDescription* render_desc = RenderRunnerOf(args);
-  auto render = ReadRunner(render_desc == PlatformRunnerOf(args) ? nullptr : render_desc, "render");
+  auto render =
+      ReadRunner(SameRunner(render_desc, PlatformRunnerOf(args)) ? nullptr : render_desc, "render");
   if (!render) return std::unexpected(render.error());
   host.platform = *platform;
   host.render = render->given ? *render : *platform;
+  host.one_runner = !render->given;
   if (const FlutterCustomTaskRunners* runners = RunnersOf(args)) {
     host.thread_priority_setter = runners->thread_priority_setter;  // unchecked
     NoteIfShort(host.short_records, "custom_task_runners", runners->struct_size,

@@ -44,8 +44,14 @@ struct HostCallbacks {
   FlutterPlatformMessageCallback platform_message = nullptr;
   FlutterUpdateSemanticsNodeCallback semantics_node = nullptr;  // may be absent
   FlutterUpdateSemanticsCustomActionCallback semantics_custom_action = nullptr;  // may be absent
+  FlutterUpdateSemanticsCallback2 semantics_update2 = nullptr;  // never with the pair above
+  FlutterViewFocusChangeRequestCallback focus_change_request = nullptr;
+  FlutterComputePlatformResolvedLocaleCallback resolve_locale = nullptr;  // no user data
+  FlutterEngineAOTData aot_data = nullptr;  // a live handle of CreateAotData, or null
   Runner platform;
   Runner render;  // the platform runner when the host gave no render runner
+  // Platform and render work share one runner: one description, or two with one identifier.
+  bool one_runner = true;
   std::string assets_path;
   // "record: struct_size N, current M" for each record read past its struct_size.
   std::vector<std::string> short_records;
@@ -57,13 +63,15 @@ struct Refusal {
   std::string why;
 };
 
-// The `run` record's members except `result`: argv, paths, struct sizes, same_task_runner.
+// The `run` record's members except `result`: argv, paths, struct sizes, same_task_runner, and
+// which optional callbacks and settings the project args carry.
 nlohmann::ordered_json DescribeRun(const FlutterRendererConfig* config,
                                    const FlutterProjectArgs* args);
 
-// Checks the version, the records and the mandatory callbacks, the assets and ICU paths, the
-// ahead-of-time library (in ahead-of-time mode) and the task runners, and copies the
-// callbacks.
+// Checks the version, the records and the mandatory callbacks (exactly one of each present and
+// framebuffer pair), the assets and ICU paths, the ahead-of-time code (in ahead-of-time mode:
+// live AOT data or the library switch, never both) or the kernel file in the assets
+// (otherwise) and the task runners, and copies the callbacks.
 std::expected<HostCallbacks, Refusal> ReadHostCallbacks(size_t version,
                                                         const FlutterRendererConfig* config,
                                                         const FlutterProjectArgs* args,

@@ -1,5 +1,7 @@
 #include "standin/scenario.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -70,7 +72,70 @@ Expected<Bytes> StandardValue(std::string_view notation, bool as_method, std::st
   return plugin::StandardMessageCodec().EncodeMessage(value);
 }
 
+bool AllOf(std::string_view s, int (*pred)(int)) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [pred](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && pred(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
+// "zh-Hant-TW": language, then a 4-letter script, a 2-letter or 3-digit region, and the
+// rest as the variant.
+Expected<LocaleSpec> LocaleOfTag(std::string_view tag) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    const size_t sep = tag.find_first_of("-_");
+    parts.push_back(tag.substr(0, sep));
+    if (sep == std::string_view::npos) break;
+    tag.remove_prefix(sep + 1);
+  }
+  LocaleSpec l;
+  if (parts[0].size() < 2 || parts[0].size() > 8 || !AllOf(parts[0], isalpha)) {
+    return Fail("a locale needs a language of letters, got \"" + std::string(parts[0]) + "\"");
+  }
+  l.language = parts[0];
+  size_t i = 1;
+  if (i < parts.size() && parts[i].size() == 4 && AllOf(parts[i], isalpha)) l.script = parts[i++];
+  if (i < parts.size() && ((parts[i].size() == 2 && AllOf(parts[i], isalpha)) ||
+                           (parts[i].size() == 3 && AllOf(parts[i], isdigit)))) {
+    l.country = parts[i++];
+  }
+  for (; i < parts.size(); ++i) {
+    if (parts[i].empty()) return Fail("a locale tag has an empty subtag");
+    l.variant += (l.variant.empty() ? "" : "-") + std::string(parts[i]);
+  }
+  return l;
+}
+
 }  // namespace
+
+Expected<std::vector<LocaleSpec>> ParseLocaleList(std::string_view json) {
+  const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_array()) {
+    return Fail("resolve-locale needs a JSON list of locales");
+  }
+  std::vector<LocaleSpec> out;
+  for (const nlohmann::json& entry : parsed) {
+    if (entry.is_string()) {
+      auto l = LocaleOfTag(entry.get<std::string>());
+      if (!l) return std::unexpected(l.error());
+      out.push_back(std::move(*l));
+      continue;
+    }
+    if (!entry.is_object()) return Fail("each locale must be a tag or an object");
+    LocaleSpec l;
+    for (auto [key, field] : {std::pair{"language_code", &l.language},
+                              std::pair{"country_code", &l.country},
+                              std::pair{"script_code", &l.script},
+                              std::pair{"variant_code", &l.variant}}) {
+      if (!entry.contains(key) || entry[key].is_null()) continue;
+      if (!entry[key].is_string()) return Fail(std::string(key) + " must be a string");
+      *field = entry[key].get<std::string>();
+    }
+    if (l.language.empty()) return Fail("a locale needs a language_code");
+    out.push_back(std::move(l));
+  }
+  return out;
+}
 
 Expected<Bytes> ParsePayload(std::string_view payload) {
   size_t colon = payload.find(':');
@@ -221,6 +286,20 @@ Expected<Scenario> ParseScenario(std::string_view content) {
       auto update = ParseSemanticsUpdate(Trim(rest));
       if (!update) return fail(update.error().text());
       step.semantics = std::move(*update);
+    } else if (verb == "resolve-locale") {
+      step.kind = Step::Kind::kResolveLocale;
+      auto locales = ParseLocaleList(Trim(rest));
+      if (!locales) return fail(locales.error().text());
+      step.locales = std::move(*locales);
+    } else if (verb == "focus-out") {
+      step.kind = Step::Kind::kFocusOut;
+      const std::string_view direction = NextWord(rest);
+      if (direction != "forward" && direction != "backward") {
+        return fail("focus-out takes forward or backward, got \"" + std::string(direction) +
+                    "\"");
+      }
+      if (!no_more()) return fail("focus-out takes one argument");
+      step.forward = direction == "forward";
     } else {
       return fail("unknown step \"" + std::string(verb) + "\"");
     }

@@ -3,7 +3,10 @@
 //
 // One step a line; blank lines and lines starting with "#" are skipped. Steps: send, post,
 // await, sleep, wait-message, frame, texture, reply, keydata-handled, framework-keys,
-// semantics (see the stand-in engine's contract).
+// semantics, resolve-locale, focus-out (see the stand-in engine's contract).
+// resolve-locale takes a JSON list of the supported locales, each a tag ("fr", "fr-CA",
+// "zh-Hant-TW"; "_" may stand for "-") or an object with `language_code` and optionally
+// `country_code`, `script_code`, `variant_code`. focus-out takes forward or backward.
 // Payloads: "hex:..", "text:..", "jsonmethod:METHOD [ARGS]", "stdmethod:METHOD [VALUE]",
 // "stdmessage:VALUE".
 //
@@ -21,6 +24,7 @@
 
 #include "internal/bytes.h"
 #include "internal/errors/failure.h"
+#include "standin/application.h"
 #include "standin/framework_keys.h"
 #include "standin/semantics.h"
 
@@ -29,7 +33,7 @@ namespace ferrowind::standin {
 struct Step {
   enum class Kind {
     kSend, kPost, kAwait, kSleep, kWaitMessage, kFrame, kTexture, kReply, kKeyDataHandled,
-    kFrameworkKeys, kSemantics
+    kFrameworkKeys, kSemantics, kResolveLocale, kFocusOut
   };
   Kind kind;
   int line = 0;           // 1-based line in the file
@@ -45,11 +49,16 @@ struct Step {
   bool handled = false;   // keydata-handled
   FrameworkKeysMode framework_keys = FrameworkKeysMode::kCurrent;  // framework-keys
   SemanticsUpdate semantics;  // semantics
+  std::vector<LocaleSpec> locales;  // resolve-locale
+  bool forward = true;              // focus-out
 };
 
 using Scenario = std::vector<Step>;
 
 internal::Expected<Scenario> ParseScenario(std::string_view content);
+
+// The supported locales of a resolve-locale step.
+internal::Expected<std::vector<LocaleSpec>> ParseLocaleList(std::string_view json);
 
 // The bytes of one PAYLOAD form.
 internal::Expected<internal::Bytes> ParsePayload(std::string_view payload);

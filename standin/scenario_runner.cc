@@ -70,6 +70,12 @@ void ScenarioRunner::RunStep(const Step& step) {
     case Step::Kind::kSemantics:
       engine_->PostSemantics(step.semantics);
       return;
+    case Step::Kind::kResolveLocale:
+      engine_->ResolveLocale(step.locales);
+      return;
+    case Step::Kind::kFocusOut:
+      engine_->RequestFocusOut(step.forward);
+      return;
   }
 }
 

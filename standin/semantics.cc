@@ -1,6 +1,7 @@
 #include "standin/semantics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -59,7 +60,8 @@ Expected<SemanticsNodeSpec> Node(const Json& j) {
   for (auto [key, field] :
        {std::pair{"label", &n.label}, std::pair{"value", &n.value}, std::pair{"hint", &n.hint},
         std::pair{"increased_value", &n.increased_value},
-        std::pair{"decreased_value", &n.decreased_value}}) {
+        std::pair{"decreased_value", &n.decreased_value}, std::pair{"tooltip", &n.tooltip},
+        std::pair{"identifier", &n.identifier}}) {
     auto v = Text(j, key);
     if (!v) return std::unexpected(v.error());
     *field = std::move(*v);
@@ -70,6 +72,10 @@ Expected<SemanticsNodeSpec> Node(const Json& j) {
     if (!v) return std::unexpected(v.error());
     *field = *v;
   }
+  auto level = Integer<int32_t>(j, "heading_level", 0);
+  if (!level) return std::unexpected(level.error());
+  if (*level < 0) return Fail("heading_level must not be negative");
+  n.heading_level = *level;
   if (auto r = Numbers(j, "rect", n.rect); !r) return std::unexpected(r.error());
   if (auto r = Numbers(j, "transform", n.transform); !r) return std::unexpected(r.error());
   if (j.contains("children")) {
@@ -86,7 +92,73 @@ Expected<SemanticsNodeSpec> Node(const Json& j) {
   return n;
 }
 
+bool Bit(uint32_t bits, FlutterSemanticsFlag flag) { return (bits & flag) != 0; }
+
+FlutterTristate Tristate(uint32_t bits, FlutterSemanticsFlag has, FlutterSemanticsFlag is) {
+  if (!Bit(bits, has)) return kFlutterTristateNone;
+  return Bit(bits, is) ? kFlutterTristateTrue : kFlutterTristateFalse;
+}
+
+// The current record of the flags, as the engine derives it from the framework's bits.
+FlutterSemanticsFlags FlagsRecord(uint32_t b) {
+  FlutterSemanticsFlags f{};
+  f.struct_size = sizeof(FlutterSemanticsFlags);
+  f.is_checked = !Bit(b, kFlutterSemanticsFlagHasCheckedState) ? kFlutterCheckStateNone
+                 : Bit(b, kFlutterSemanticsFlagIsCheckStateMixed) ? kFlutterCheckStateMixed
+                 : Bit(b, kFlutterSemanticsFlagIsChecked)         ? kFlutterCheckStateTrue
+                                                                  : kFlutterCheckStateFalse;
+  f.is_selected =
+      Tristate(b, kFlutterSemanticsFlagHasSelectedState, kFlutterSemanticsFlagIsSelected);
+  f.is_enabled = Tristate(b, kFlutterSemanticsFlagHasEnabledState, kFlutterSemanticsFlagIsEnabled);
+  f.is_toggled = Tristate(b, kFlutterSemanticsFlagHasToggledState, kFlutterSemanticsFlagIsToggled);
+  f.is_expanded =
+      Tristate(b, kFlutterSemanticsFlagHasExpandedState, kFlutterSemanticsFlagIsExpanded);
+  f.is_required =
+      Tristate(b, kFlutterSemanticsFlagHasRequiredState, kFlutterSemanticsFlagIsRequired);
+  f.is_focused = Tristate(b, kFlutterSemanticsFlagIsFocusable, kFlutterSemanticsFlagIsFocused);
+  f.is_button = Bit(b, kFlutterSemanticsFlagIsButton);
+  f.is_text_field = Bit(b, kFlutterSemanticsFlagIsTextField);
+  f.is_in_mutually_exclusive_group = Bit(b, kFlutterSemanticsFlagIsInMutuallyExclusiveGroup);
+  f.is_header = Bit(b, kFlutterSemanticsFlagIsHeader);
+  f.is_obscured = Bit(b, kFlutterSemanticsFlagIsObscured);
+  f.scopes_route = Bit(b, kFlutterSemanticsFlagScopesRoute);
+  f.names_route = Bit(b, kFlutterSemanticsFlagNamesRoute);
+  f.is_hidden = Bit(b, kFlutterSemanticsFlagIsHidden);
+  f.is_image = Bit(b, kFlutterSemanticsFlagIsImage);
+  f.is_live_region = Bit(b, kFlutterSemanticsFlagIsLiveRegion);
+  f.has_implicit_scrolling = Bit(b, kFlutterSemanticsFlagHasImplicitScrolling);
+  f.is_multiline = Bit(b, kFlutterSemanticsFlagIsMultiline);
+  f.is_read_only = Bit(b, kFlutterSemanticsFlagIsReadOnly);
+  f.is_link = Bit(b, kFlutterSemanticsFlagIsLink);
+  f.is_slider = Bit(b, kFlutterSemanticsFlagIsSlider);
+  f.is_keyboard_key = Bit(b, kFlutterSemanticsFlagIsKeyboardKey);
+  return f;
+}
+
 }  // namespace
+
+nlohmann::ordered_json DescribeSemanticsUpdate(const SemanticsUpdate& update) {
+  nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
+  for (const SemanticsNodeSpec& n : update) {
+    nodes.push_back({{"id", n.id},
+                     {"flags", n.flags},
+                     {"actions", n.actions},
+                     {"label", n.label},
+                     {"value", n.value},
+                     {"hint", n.hint},
+                     {"increased_value", n.increased_value},
+                     {"decreased_value", n.decreased_value},
+                     {"tooltip", n.tooltip},
+                     {"identifier", n.identifier},
+                     {"heading_level", n.heading_level},
+                     {"text_selection_base", n.text_selection_base},
+                     {"text_selection_extent", n.text_selection_extent},
+                     {"rect", n.rect},
+                     {"transform", n.transform},
+                     {"children", n.children}});
+  }
+  return nodes;
+}
 
 Expected<SemanticsUpdate> ParseSemanticsUpdate(std::string_view json) {
   const Json parsed = Json::parse(json, nullptr, false);
@@ -104,6 +176,8 @@ Expected<SemanticsUpdate> ParseSemanticsUpdate(std::string_view json) {
 SemanticsRecords::SemanticsRecords(const SemanticsUpdate& update) : update_(update) {
   hit_test_.reserve(update_.size());
   nodes_.reserve(update_.size());
+  flags2_.reserve(update_.size());
+  nodes2_.reserve(update_.size());
   for (const SemanticsNodeSpec& n : update_) {
     hit_test_.emplace_back(n.children.rbegin(), n.children.rend());
     FlutterSemanticsNode r{};
@@ -118,7 +192,8 @@ SemanticsRecords::SemanticsRecords(const SemanticsUpdate& update) : update_(upda
     r.value = n.value.c_str();
     r.increased_value = n.increased_value.c_str();
     r.decreased_value = n.decreased_value.c_str();
-    r.tooltip = "";
+    r.tooltip = n.tooltip.c_str();
+    r.heading_level = n.heading_level;
     r.text_direction = kFlutterTextDirectionLTR;
     r.rect = {n.rect[0], n.rect[1], n.rect[2], n.rect[3]};
     const auto& t = n.transform;
@@ -130,7 +205,25 @@ SemanticsRecords::SemanticsRecords(const SemanticsUpdate& update) : update_(upda
     r.custom_accessibility_actions = nullptr;
     r.platform_view_id = -1;
     nodes_.push_back(r);
+
+    // The same node in the current record; the bytes up to the tooltip are laid out alike.
+    flags2_.push_back(FlagsRecord(n.flags));
+    FlutterSemanticsNode2 r2{};
+    static_assert(offsetof(FlutterSemanticsNode2, tooltip) == offsetof(FlutterSemanticsNode, tooltip));
+    std::memcpy(&r2, &r, offsetof(FlutterSemanticsNode, tooltip) + sizeof(r.tooltip));
+    r2.struct_size = sizeof(FlutterSemanticsNode2);
+    r2.flags2 = &flags2_.back();
+    r2.heading_level = n.heading_level;
+    r2.identifier = n.identifier.c_str();
+    nodes2_.push_back(r2);
   }
+  for (FlutterSemanticsNode2& r2 : nodes2_) node_pointers_.push_back(&r2);
+  update2_.struct_size = sizeof(FlutterSemanticsUpdate2);
+  update2_.node_count = node_pointers_.size();
+  update2_.nodes = node_pointers_.empty() ? nullptr : node_pointers_.data();
+  update2_.custom_action_count = 0;
+  update2_.custom_actions = nullptr;
+  update2_.view_id = 0;
 }
 
 void SemanticsTreeIds::Apply(const SemanticsUpdate& update) {

@@ -48,6 +48,7 @@ void down(PriorityQueue& pq, size_t i, size_t n) {
 }  // namespace
 
 void HeapPush(PriorityQueue& pq, std::unique_ptr<Item> item) {
+  item->Order = pq.pushed++;
   pq.Push(std::move(item));
   up(pq, pq.Len() - 1);
 }

@@ -119,6 +119,18 @@ AtkStateSet* nodeRefStateSet(AtkObject* o) {
   return set;
 }
 
+// The heading's rank as readers look for it: the "level" attribute, as toolkits give it.
+AtkAttributeSet* nodeGetAttributes(AtkObject* o) {
+  const SemanticsNode* n = nodeOf(o);
+  if (n == nullptr) return nullptr;
+  const int32_t level = headingLevelOf(*n);
+  if (level <= 0) return nullptr;
+  auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+  attribute->name = g_strdup("level");
+  attribute->value = g_strdup_printf("%d", level);
+  return g_slist_prepend(nullptr, attribute);
+}
+
 void ferrowind_node_init(FerrowindNode* n) {
   n->owner = nullptr;
   n->id = -1;
@@ -131,6 +143,7 @@ void ferrowind_node_class_init(FerrowindNodeClass* klass) {
   atk->ref_child = nodeRefChild;
   atk->get_index_in_parent = nodeIndexInParent;
   atk->ref_state_set = nodeRefStateSet;
+  atk->get_attributes = nodeGetAttributes;
 }
 
 void ferrowind_text_node_init(FerrowindTextNode*) {}

@@ -127,6 +127,7 @@ AtkObject* AccessibleTree::make(int32_t id) {
   atk_object_set_role(o, atkRoleOf(node));
   atk_object_set_name(o, nameOf(node).c_str());
   atk_object_set_description(o, descriptionOf(node).c_str());
+  atk_object_set_accessible_id(o, node.identifier.c_str());
   atk_object_set_parent(o, ParentObjectOf(id));
   return o;
 }
@@ -170,6 +171,7 @@ void AccessibleTree::apply(const TreeEvent& e) {
       if (AtkObject* o = known(e.id); o != nullptr && node != nullptr) {
         atk_object_set_name(o, nameOf(*node).c_str());
         atk_object_set_description(o, descriptionOf(*node).c_str());
+        atk_object_set_accessible_id(o, node->identifier.c_str());
       }
       return;
     case Kind::StatesChanged:

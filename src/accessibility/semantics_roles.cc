@@ -1,5 +1,6 @@
 #include "src/accessibility/semantics_roles.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ferrowind::accessibility {
@@ -20,7 +21,7 @@ Role roleOf(const SemanticsNode& n) {
   if (n.Has(kFlutterSemanticsFlagIsButton)) return Role::PushButton;
   if (n.Has(kFlutterSemanticsFlagIsLink)) return Role::Link;
   if (n.Has(kFlutterSemanticsFlagIsImage)) return Role::Image;
-  if (n.Has(kFlutterSemanticsFlagIsHeader)) return Role::Heading;
+  if (n.Has(kFlutterSemanticsFlagIsHeader) || n.headingLevel > 0) return Role::Heading;
   // Text with nothing inside it reads as a label; a node with children groups them.
   if (n.children.empty() && !(n.label.empty() && n.tooltip.empty() && n.value.empty())) {
     return Role::Label;
@@ -62,10 +63,17 @@ StateSet statesOf(const SemanticsNode& n) {
   return s;
 }
 
-std::string nameOf(const SemanticsNode& n) {
-  if (n.tooltip.empty()) return n.label;
-  if (n.label.empty()) return n.tooltip;
-  return n.label + "\n" + n.tooltip;
+const std::string& nameOf(const SemanticsNode& n) { return n.label.empty() ? n.tooltip : n.label; }
+
+const std::string& descriptionOf(const SemanticsNode& n) {
+  static const std::string none;
+  if (!n.hint.empty()) return n.hint;
+  // A tooltip that already names the node is not said twice.
+  return n.label.empty() ? none : n.tooltip;
+}
+
+int32_t headingLevelOf(const SemanticsNode& n) {
+  return roleOf(n) == Role::Heading ? std::max(n.headingLevel, 0) : 0;
 }
 
 bool offersText(const SemanticsNode& n) { return n.Has(kFlutterSemanticsFlagIsTextField); }

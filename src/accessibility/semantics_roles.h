@@ -56,10 +56,14 @@ using StateSet = uint32_t;
 Role roleOf(const embedder::SemanticsNode& node);
 StateSet statesOf(const embedder::SemanticsNode& node);
 
-// The accessible name: the label, else the tooltip; both when both are given.
-std::string nameOf(const embedder::SemanticsNode& node);
-// The accessible description: the hint.
-inline const std::string& descriptionOf(const embedder::SemanticsNode& node) { return node.hint; }
+// The accessible name: the label, else the tooltip (a button with only a tooltip is named
+// by it).
+const std::string& nameOf(const embedder::SemanticsNode& node);
+// The accessible description: the hint, else the tooltip where the label names the node.
+const std::string& descriptionOf(const embedder::SemanticsNode& node);
+// The heading's rank (1 the highest) for a heading, else 0; a header flag without a level
+// is a heading of no stated rank (0).
+int32_t headingLevelOf(const embedder::SemanticsNode& node);
 
 // Whether the node is shown as text the reader can walk (the text interface).
 bool offersText(const embedder::SemanticsNode& node);

@@ -82,7 +82,8 @@ std::vector<TreeEvent> SemanticsTree::applyBatch() {
     const SemanticsNode& was = old->second.node;
     const SemanticsNode& is = now.node;
     if (roleOf(was) != roleOf(is)) changes.push_back({.kind = Kind::RoleChanged, .id = id});
-    if (nameOf(was) != nameOf(is) || descriptionOf(was) != descriptionOf(is)) {
+    if (nameOf(was) != nameOf(is) || descriptionOf(was) != descriptionOf(is) ||
+        was.identifier != is.identifier) {
       changes.push_back({.kind = Kind::NameChanged, .id = id});
     }
     const StateSet before = statesOf(was), after = statesOf(is);

@@ -31,7 +31,7 @@ struct TreeEvent {
   enum class Kind {
     Added,               // `id` joined the tree (parents come before their children)
     RoleChanged,         // `id`'s role is now roleOf(node)
-    NameChanged,         // `id`'s name or description changed
+    NameChanged,         // `id`'s name, description or identifier changed
     StatesChanged,       // `changed` states of `id` flipped; `states` holds the new set
     FocusGained,         // `id` became the focused node (after every FocusLost of its batch)
     TextChanged,         // a text field's value went from `oldText` to `newText`

@@ -13,8 +13,6 @@
 
 namespace ferrowind {
 
-using internal::HostClock;
-
 EventLoop::EventLoop(std::function<void()> postEmptyEvent,
                      std::function<embedder::Result(const FlutterTask&)> onExpiredTask)
     : postEmptyEvent(std::move(postEmptyEvent)),
@@ -25,61 +23,34 @@ bool EventLoop::RunOnCurrentThread() const {
   return internal::Equal(internal::thrd_current(), mainThreadID);
 }
 
-namespace {
-
-// now + delay, saturated: an engine target time far in the future must not overflow the
-// host clock into the past.
-HostClock::time_point addSaturated(HostClock::time_point now, int64_t delayNanos) {
-  using rep = HostClock::duration::rep;
-  const rep base =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-  rep sum;
-  if (__builtin_add_overflow(base, delayNanos, &sum)) {
-    sum = delayNanos > 0 ? std::numeric_limits<rep>::max() : std::numeric_limits<rep>::min();
-  }
-  return HostClock::time_point(
-      std::chrono::duration_cast<HostClock::duration>(std::chrono::nanoseconds(sum)));
-}
-
-}  // namespace
-
 void EventLoop::PostTask(FlutterTask task, uint64_t targetTimeNanos) {
-  const int64_t engineNow = static_cast<int64_t>(embedder::FlutterEngineGetCurrentTime());
-  int64_t delay;
-  if (__builtin_sub_overflow(static_cast<int64_t>(targetTimeNanos), engineNow, &delay)) {
-    delay = std::numeric_limits<int64_t>::max();
-  }
   {
     std::lock_guard<internal::PriorityQueue> lock(priorityqueue);
     auto item = std::make_unique<internal::Item>();
     item->Value = task;
-    item->FireTime = addSaturated(HostClock::now(), delay);
+    item->TargetNanos = targetTimeNanos;
     internal::HeapPush(priorityqueue, std::move(item));
   }
   if (postEmptyEvent) postEmptyEvent();
 }
 
 void EventLoop::WaitForEvents(const EventWait& wait) {
-  const HostClock::time_point start = HostClock::now();
+  // The engine's clock decides: a task may run only once it has reached the target time.
+  const uint64_t start = embedder::FlutterEngineGetCurrentTime();
 
   std::vector<FlutterTask> expired;
   bool pending = false;
-  HostClock::time_point earliest{};
+  uint64_t earliest = 0;
   {
     std::lock_guard<internal::PriorityQueue> lock(priorityqueue);
-    while (priorityqueue.Len() > 0) {
-      std::unique_ptr<internal::Item> item = internal::HeapPop(priorityqueue);
-      if (item->FireTime > start) {
-        internal::HeapPush(priorityqueue, std::move(item));
-        break;
-      }
-      expired.push_back(item->Value);
+    while (priorityqueue.Len() > 0 && priorityqueue.Top().TargetNanos <= start) {
+      expired.push_back(internal::HeapPop(priorityqueue)->Value);
     }
     // Read the earliest time while still holding the lock: once it is released an engine
     // thread may post a task that is already due, which must not make the time-out negative
     // (its empty event ends the wait anyway).
     pending = priorityqueue.Len() > 0;
-    if (pending) earliest = priorityqueue.Top().FireTime;
+    if (pending) earliest = priorityqueue.Top().TargetNanos;
   }
 
   for (const FlutterTask& task : expired) {
@@ -96,11 +67,14 @@ void EventLoop::WaitForEvents(const EventWait& wait) {
     wait(std::nullopt);
     return;
   }
-  const std::chrono::nanoseconds timeout =
-      std::clamp<std::chrono::nanoseconds>(earliest - start, std::chrono::nanoseconds(0),
-                                           longestTimedWait);
-  wait(static_cast<double>(timeout.count() / 1'000'000'000) +
-       static_cast<double>(timeout.count() % 1'000'000'000) / 1e9);
+  // Rounded up to whole microseconds, the finest a window system's wait takes, so that the
+  // wait does not end just before the task falls due.
+  const uint64_t longest = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(longestTimedWait).count());
+  uint64_t timeout = std::min(earliest - start, longest);
+  timeout = std::min((timeout + 999) / 1000 * 1000, longest);
+  wait(static_cast<double>(timeout / 1'000'000'000) +
+       static_cast<double>(timeout % 1'000'000'000) / 1e9);
 }
 
 std::unique_ptr<EventLoop> newEventLoop(

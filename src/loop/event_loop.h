@@ -42,9 +42,11 @@ class EventLoop {
   // thread. Any thread.
   void PostTask(FlutterTask task, uint64_t targetTimeNanos);
 
-  // Runs the due tasks, then calls `wait` once: with the time until the next pending task
-  // (at most `longestTimedWait`), or with no time-out when no task is pending. Main thread
-  // only.
+  // Runs the due tasks (those whose target time the engine clock has reached, earliest
+  // first, tasks of one target time in the order they were posted), then calls `wait` once:
+  // with the time until the next pending task (at most `longestTimedWait`), or with no
+  // time-out when no task is pending. A task never runs before its target time, also when the
+  // wait ends early. Main thread only.
   void WaitForEvents(const EventWait& wait);
 
   // The longest time-out handed to the wait. GLFW turns it into an integer count of

@@ -35,6 +35,17 @@ void lifecyclePlugin::glfwFocusCallback(GLFWwindow* window, bool focused) {
   if (engine->SendViewFocusEvent(focused) == kSuccess) focusSent = focused;
 }
 
+void lifecyclePlugin::focusChangeRequested(GLFWwindow* window, bool, int32_t direction) {
+  embedder::FlutterEngine* engine = engineOfWindow(window);
+  if (engine == nullptr || glfwGetWindowAttrib(window, GLFW_FOCUSED) != GLFW_TRUE) return;
+  if (embedder::Result r = engine->SendViewFocusEvent(true, direction); r != kSuccess) {
+    internal::logLine("ferrowind: engine.SendViewFocusEvent() returned result code " +
+                      std::to_string(r));
+    return;
+  }
+  focusSent = true;
+}
+
 void lifecyclePlugin::glfwIconifyCallback(GLFWwindow*, int iconified) {
   send(states.Iconified(iconified == GLFW_TRUE));
 }

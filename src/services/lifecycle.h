@@ -9,6 +9,7 @@
 // InitPlugin.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,13 @@ class lifecyclePlugin : public Plugin {
   void glfwIconifyCallback(GLFWwindow* window, int iconified);
   // The window closes: "detached", before the engine shuts down. Main thread.
   void windowClosed();
+  // The framework asks to move the focus (out of the view when `focused` is false), in a
+  // FlutterViewFocusDirection. The view is the window's only one, so focus leaving it in
+  // a direction comes back from that direction: while the window has the keyboard focus,
+  // the engine is told the view is focused again, from the same direction (the framework
+  // then focuses its first or last widget). The X focus stays on the window; without it
+  // the request is not the application's to grant. Main thread.
+  void focusChangeRequested(GLFWwindow* window, bool focused, int32_t direction);
 
   std::optional<plugin::BasicMessageChannel> channel;  // set by InitPlugin
 

@@ -29,6 +29,7 @@
 #include "src/startup/main_window.h"
 #include "src/startup/native_plugins.h"
 #include "src/loop/messenger.h"
+#include "src/startup/locale_resolution.h"
 #include "src/startup/post_start.h"
 #include "src/services/accessibility_features.h"
 #include "src/services/portal_settings.h"
@@ -247,13 +248,15 @@ internal::Expected<void> Application::Run() {
       *engine, applicationName(), [w = window] { return placementOf(w); });
   readerNotices notices(screenReader, window);
 
+  preferredLocales = chooseSystemLocales(detectSystemLocales());
   if (auto wired = wireEngine(*engine, config,
                               {.window = window,
                                .resourceWindow = resourceWindow,
                                .eventLoop = eventLoop,
                                .textureRegistry = textureRegistry,
                                .hostMessenger = hostMessenger.get(),
-                               .screenReader = &screenReader});
+                               .screenReader = &screenReader,
+                               .preferredLocales = preferredLocales});
       !wired) {
     return wired;
   }
@@ -309,11 +312,10 @@ internal::Expected<void> Application::Run() {
 
 internal::Expected<void> Application::wireAfterStart(plugin::BinaryMessenger& hostMessenger,
                                                      TextureRegistry* registry) {
-  LocaleCodes locale = chooseSystemLocale(detectSystemLocales());
-  if (embedder::Result r =
-          engine->UpdateSystemLocale(locale.language, locale.country, locale.script);
+  const LocaleCodes& locale = preferredLocales.front();
+  if (embedder::Result r = engine->UpdateLocales(engineLocales(preferredLocales));
       r != kSuccess) {
-    internal::logLine("ferrowind: engine.UpdateSystemLocale() returned result code " +
+    internal::logLine("ferrowind: engine.UpdateLocales() returned result code " +
                       std::to_string(r));
   }
   // Before the first window metrics, so that the first frame already uses them; the

@@ -20,6 +20,7 @@
 #include "embedder/embedder.h"
 #include "internal/errors/failure.h"
 #include "src/startup/config.h"
+#include "src/startup/locale.h"
 #include "src/startup/option.h"
 #include "src/startup/plugin_interfaces.h"
 
@@ -49,6 +50,10 @@ class Application {
   GLFWwindow* resourceWindow = nullptr;  // null when it could not be created
 
  private:
+  // The user's preferred locales, found once before the engine starts (its locale
+  // resolution reads a copy); never empty. Main thread.
+  std::vector<LocaleCodes> preferredLocales;
+
   // The steps after the engine has started; the first error stops them.
   internal::Expected<void> wireAfterStart(plugin::BinaryMessenger& hostMessenger,
                                           TextureRegistry* registry);

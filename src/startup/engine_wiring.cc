@@ -6,6 +6,8 @@
 
 #include "internal/bundle/bundle_layout.h"
 #include "internal/execpath/path.h"
+#include "src/startup/default_plugins.h"
+#include "src/startup/locale_resolution.h"
 
 namespace ferrowind {
 
@@ -65,6 +67,14 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
       [reader = to.screenReader](const embedder::SemanticsCustomAction& action) {
         if (reader != nullptr) reader->OnCustomAction(action);
       };
+  engine.ViewFocusChangeRequest = [window](bool focused, int32_t direction) {
+    defaultLifecyclePlugin.focusChangeRequested(window, focused, direction);
+  };
+  // Any engine thread: the copy never changes while the engine runs.
+  engine.ResolveLocale = [preferred = to.preferredLocales](
+                             const std::vector<embedder::Locale>& supported) {
+    return resolveLocale(preferred, supported);
+  };
   return {};
 }
 

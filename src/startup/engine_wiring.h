@@ -4,7 +4,9 @@
 // (the messenger); and the guard that shuts the started engine down.
 //
 // The semantics callbacks lead to the screen reader support, which the run keeps until the
-// engine has been shut down.
+// engine has been shut down. The framework's focus requests go to the lifecycle plugin,
+// which knows whether the window has the keyboard focus, and its locale resolution to a
+// copy of the user's preferred locales.
 //
 // The callbacks hold shared references to the event loop and the texture registry, so
 // whatever engine thread still calls one finds its object alive. The messenger, which holds
@@ -20,6 +22,7 @@
 #include "embedder/embedder.h"
 #include "internal/errors/failure.h"
 #include "src/startup/config.h"
+#include "src/startup/locale.h"
 #include "src/loop/event_loop.h"
 #include "src/accessibility/screen_reader_support.h"
 #include "src/loop/messenger.h"
@@ -38,6 +41,8 @@ struct engineConnections {
   messenger* hostMessenger = nullptr;  // must outlive the engine record's use
   // Receives the semantics tree; must stay until the engine has been shut down.
   accessibility::ScreenReaderSupport* screenReader = nullptr;
+  // What the engine's locale resolution matches against (copied).
+  std::vector<LocaleCodes> preferredLocales;
 };
 
 // Sets the asset and ICU paths (the configured ones, else beside the executable) and every

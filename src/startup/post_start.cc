@@ -1,18 +1,28 @@
 #include "src/startup/post_start.h"
 
+#include <algorithm>
+
 #include "internal/logline/log_line.h"
 
 namespace ferrowind {
 
-LocaleCodes chooseSystemLocale(const internal::Expected<std::vector<std::string>>& detected) {
-  std::string tag = "en";
-  if (detected && !detected->empty()) {
-    tag = detected->front();
-  } else {
+std::vector<LocaleCodes> chooseSystemLocales(
+    const internal::Expected<std::vector<std::string>>& detected) {
+  if (!detected || detected->empty()) {
     std::string reason = detected ? "no preferred locale" : detected.error().text();
     internal::logLine("ferrowind: failed to detect locale code: " + reason);
+    return {likelySubtags("en")};
   }
-  return likelySubtags(tag);
+  std::vector<LocaleCodes> out;
+  for (const std::string& tag : *detected) {
+    LocaleCodes codes = likelySubtags(tag);
+    const bool seen = std::any_of(out.begin(), out.end(), [&codes](const LocaleCodes& l) {
+      return l.language == codes.language && l.country == codes.country &&
+             l.script == codes.script;
+    });
+    if (!seen) out.push_back(std::move(codes));
+  }
+  return out;
 }
 
 internal::Expected<void> initPlugins(const std::vector<Plugin*>& plugins,

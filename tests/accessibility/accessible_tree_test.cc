@@ -360,5 +360,46 @@ TEST_F(AccessibleTreeTest, TheFocusMovesOffTheOldWidgetThenOntoTheNew) {
   for (AtkObject* o : {buttonObject, fieldObject}) g_object_unref(o);
 }
 
+// What the whole updates add: a heading's rank as the "level" attribute readers look for,
+// a tooltip as the description, the identifier as the accessible id; and each follows the
+// application's changes.
+TEST_F(AccessibleTreeTest, HeadingLevelTooltipAndIdentifierReachTheObjects) {
+  SemanticsNode heading{.id = 1, .label = "Settings"};
+  heading.headingLevel = 2;
+  heading.identifier = "settings-title";
+  SemanticsNode button = buttonNode();
+  button.id = 2;
+  button.tooltip = "Saves the file";
+  apply({SemanticsNode{.id = 0, .children = {1, 2}}, heading, button});
+  auto attribute = [](AtkObject* o, const char* name) -> std::string {
+    AtkAttributeSet* set = atk_object_get_attributes(o);
+    std::string value;
+    for (GSList* l = set; l != nullptr; l = l->next) {
+      auto* a = static_cast<AtkAttribute*>(l->data);
+      if (std::string(a->name) == name) value = a->value;
+    }
+    atk_attribute_set_free(set);
+    return value;
+  };
+  AtkObject* h = child(0);
+  AtkObject* b = child(1);
+  EXPECT_EQ(atk_object_get_role(h), ATK_ROLE_HEADING);
+  EXPECT_EQ(attribute(h, "level"), "2");
+  EXPECT_STREQ(atk_object_get_accessible_id(h), "settings-title");
+  EXPECT_EQ(attribute(b, "level"), "");
+  EXPECT_STREQ(atk_object_get_name(b), "Save");
+  EXPECT_STREQ(atk_object_get_description(b), "Saves the file");
+
+  heading.headingLevel = 3;
+  heading.identifier = "title";
+  button.hint = "Double tap to save";
+  apply({heading, button});
+  EXPECT_EQ(attribute(h, "level"), "3");
+  EXPECT_STREQ(atk_object_get_accessible_id(h), "title");
+  EXPECT_STREQ(atk_object_get_description(b), "Double tap to save");
+  g_object_unref(h);
+  g_object_unref(b);
+}
+
 }  // namespace
 }  // namespace ferrowind::accessibility

@@ -104,14 +104,45 @@ TEST(SemanticsRolesTest, FlagsGiveTheStates) {
   }
 }
 
-TEST(SemanticsRolesTest, NameJoinsLabelAndTooltip) {
-  SemanticsNode n;
-  n.label = "Save";
-  EXPECT_EQ(nameOf(n), "Save");
-  n.tooltip = "Saves the file";
-  EXPECT_EQ(nameOf(n), "Save\nSaves the file");
-  n.label.clear();
-  EXPECT_EQ(nameOf(n), "Saves the file");
+TEST(SemanticsRolesTest, TooltipIsTheDescriptionWithoutAHintOrTheNameWithoutALabel) {
+  struct Case {
+    const char* label;
+    const char* hint;
+    const char* tooltip;
+    const char* name;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"Save", "", "", "Save", ""},
+      {"Save", "", "Saves the file", "Save", "Saves the file"},
+      {"Save", "Double tap to save", "Saves the file", "Save", "Double tap to save"},
+      // An icon button with only a tooltip is named by it, and not told twice.
+      {"", "", "Saves the file", "Saves the file", ""},
+      {"", "Double tap to save", "Saves the file", "Saves the file", "Double tap to save"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + "|" + c.hint + "|" + c.tooltip);
+    SemanticsNode n;
+    n.label = c.label;
+    n.hint = c.hint;
+    n.tooltip = c.tooltip;
+    EXPECT_EQ(nameOf(n), c.name);
+    EXPECT_EQ(descriptionOf(n), c.description);
+  }
+}
+
+TEST(SemanticsRolesTest, HeadingLevelMakesAHeadingOfThatRank) {
+  SemanticsNode leveled = withFlags(0);
+  leveled.headingLevel = 2;
+  EXPECT_EQ(roleOf(leveled), Role::Heading);
+  EXPECT_EQ(headingLevelOf(leveled), 2);
+  // A header flag alone is a heading of no stated rank.
+  EXPECT_EQ(headingLevelOf(withFlags(kFlutterSemanticsFlagIsHeader)), 0);
+  // A level on something more specific (a link) is no heading.
+  SemanticsNode link = withFlags(kFlutterSemanticsFlagIsLink);
+  link.headingLevel = 3;
+  EXPECT_EQ(roleOf(link), Role::Link);
+  EXPECT_EQ(headingLevelOf(link), 0);
 }
 
 TEST(SemanticsRolesTest, OnlyOfferedActionsAreListed) {

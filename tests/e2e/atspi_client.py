@@ -44,7 +44,8 @@ def application(pid, timeout=20):
 def describe(acc):
     acc.clear_cache()
     out = {"role": acc.get_role_name(), "name": acc.get_name(),
-           "description": acc.get_description()}
+           "description": acc.get_description(), "attributes": acc.get_attributes() or {},
+           "accessible_id": acc.get_accessible_id()}
     states = acc.get_state_set()
     out["states"] = sorted(Atspi.StateType(s).value_nick for s in states.get_states())
     component = acc.get_component_iface()

@@ -157,6 +157,36 @@ class ScreenReaderClient(unittest.TestCase):
             self.assertEqual(action["hex"], SELECTION_AT_1)
             self.assertEqual(host.events("violation"), [])
 
+    def test_heading_level_tooltip_and_identifier_reach_the_objects(self):
+        # An engine with per-view semantics actions sends whole updates, which carry them.
+        nodes = json.dumps([
+            {"id": 0, "rect": [0, 0, 400, 300], "children": [1, 2]},
+            {"id": 1, "label": "Account", "heading_level": 2, "identifier": "account-title",
+             "rect": [0, 0, 200, 40]},
+            {"id": 2, "flags": 8 | 64 | 128, "actions": 1, "label": "Sign out",
+             "tooltip": "Ends the session on this computer", "rect": [0, 50, 80, 30]},
+        ], separators=(",", ":"))
+        scenario = "wait-message flutter/settings 10000\nsemantics %s\nframe\n" % nodes
+        with Host(scenario=scenario, env=host_env("on")) as host:
+            host.window()
+            host.wait_event("frame")
+            self.assertEqual(host.wait_event("run")["semantics_callbacks"], "update2")
+            update = host.wait_event("semantics_update")
+            self.assertEqual(update["nodes"][1]["heading_level"], 2)
+            root = client("tree", host.proc.pid)["children"][0]["children"][0]
+            heading, button = root["children"]
+            self.assertEqual(heading["role"], "heading")
+            self.assertEqual(heading["attributes"].get("level"), "2")
+            self.assertEqual(heading["accessible_id"], "account-title")
+            self.assertEqual(button["name"], "Sign out")
+            self.assertEqual(button["description"], "Ends the session on this computer")
+            self.assertNotIn("level", button["attributes"])
+            # Actions go to the engine per view, for the implicit one.
+            client("do", host.proc.pid, "Sign out", "click")
+            action = host.wait_event("semantics_action", timeout=20)
+            self.assertEqual((action["id"], action["action"], action["view_id"]), (2, 1, 0))
+            self.assertEqual(host.events("violation"), [])
+
     def test_pressing_the_demo_button_counts_a_click(self):
         with Host(env=host_env("on")) as host:
             host.window(DEMO_TITLE, timeout=30)

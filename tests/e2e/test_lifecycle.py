@@ -70,5 +70,30 @@ class Lifecycle(unittest.TestCase):
             self.assertEqual(host.events("violation"), [])
 
 
+class FocusLeavingTheView(unittest.TestCase):
+
+    def test_focus_moved_out_of_the_view_comes_back_from_the_same_side(self):
+        # The framework asks to move the focus out (Tab past the last widget, Shift+Tab
+        # before the first) now and then, whenever the window happens to have the focus.
+        steps = "sleep 200\nfocus-out forward\nsleep 200\nfocus-out backward\n"
+        with Host(scenario=steps * 40) as host:
+            self.assertTrue(host.wait_event("run")["view_focus_change_request_callback"])
+            wid = host.window()
+            activate(wid)
+            requests = lambda: host.events("view_focus_change_request")
+            for direction in (1, 2):
+                # The view is the window's only one: it is focused again, from that side.
+                answer = host.wait_event("view_focus", lambda e, d=direction: e["direction"] == d,
+                                         timeout=20)
+                self.assertEqual((answer["view_id"], answer["state"]), (0, 1))
+                self.assertTrue(any(r["direction"] == direction and r["t_ns"] < answer["t_ns"]
+                                    for r in requests()))
+            # The keyboard focus stays with the window.
+            active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                    text=True, check=True).stdout.strip()
+            self.assertEqual(int(active), wid)
+            self.assertEqual(host.events("violation"), [])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -88,6 +88,30 @@ class Locale(unittest.TestCase):
                     self.assertNotIn(failure, host.stdout)
 
 
+class PreferredLocales(unittest.TestCase):
+    """Every locale the user prefers, and the framework's resolution against them."""
+
+    def test_every_preferred_locale_in_order_and_the_resolution(self):
+        scenario = 'resolve-locale ["en", "fr"]\nresolve-locale ["ja", "ko"]\n'
+        with Host(scenario=scenario, locale="de_DE.UTF-8",
+                  env={"LANGUAGE": "de_DE:fr:en"}) as host:
+            self.assertTrue(host.wait_event("run")["compute_platform_resolved_locale_callback"])
+            locales = host.wait_event("locales")["locales"]
+            # LANGUAGE's list, then LANG's locale, which is already in it.
+            self.assertEqual([(l["language_code"], l["country_code"]) for l in locales],
+                             [("de", "DE"), ("fr", "FR"), ("en", "US")])
+            host.wait_event("resolved_locale", lambda r: len(host.events("resolved_locale")) == 2)
+            first, second = host.events("resolved_locale")
+            # German is not offered; French, the next preference, is.
+            self.assertEqual(first["index"], 1)
+            self.assertEqual(first["locale"]["language_code"], "fr")
+            # Nothing fits: the first supported.
+            self.assertEqual(second["index"], 0)
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stderr)
+            self.assertEqual(host.events("violation"), [])
+
+
 class ErrorExits(unittest.TestCase):
     """Start-up failures: the message on standard output and status 1."""
 
@@ -148,13 +172,31 @@ class ErrorExits(unittest.TestCase):
                 self.assertFalse(host.stdout.endswith("\n"), host.stdout)
 
             with open(library, "wb") as f:
+                f.write(b"not an ELF library")
+            with self.subTest("refused"), Host(scenario="", bundle=bundle,
+                                               env={"STANDIN_ENGINE_AOT": "1"}) as host:
+                self.assertEqual(host.wait(), 1)
+                self.assertEqual(host.stdout, "Failed to find AOT snapshot file in " + library
+                                 + ": engine.CreateAOTData() returned result code 2")
+                self.assertEqual(host.events(), [])  # the engine was never started
+
+            with open(library, "wb") as f:
                 f.write(b"\x7fELF")
             with self.subTest("present"), Host(scenario="", bundle=bundle,
                                                env={"STANDIN_ENGINE_AOT": "1"}) as host:
                 run = host.wait_event("run")
-                self.assertEqual(run["argv"][-1], "--aot-shared-library-name=" + library)
+                # A current engine takes the library as AOT data, and no switch besides.
+                self.assertTrue(run["aot_data"])
+                self.assertFalse(any(a.startswith("--aot-shared-library-name=")
+                                     for a in run["argv"]), run["argv"])
+                self.assertEqual(run["result"], 0)
                 host.close()
                 self.assertEqual(host.wait(), 0, host.stderr)
+                # Collected once the engine has been shut down.
+                events = [e["event"] for e in host.events()]
+                self.assertEqual(events[-3:], ["shutdown", "task_stats", "aot_data_collected"])
+                self.assertEqual(host.events("aot_data_collected")[0]["elf_path"], library)
+                self.assertEqual(host.events("violation"), [])
 
 
 class ToolBundleLayout(unittest.TestCase):
@@ -178,9 +220,9 @@ class ToolBundleLayout(unittest.TestCase):
                 run = host.wait_event("run")
                 self.assertEqual(run["assets_path"], os.path.join(bundle, "data", "flutter_assets"))
                 self.assertEqual(run["icu_data_path"], os.path.join(bundle, "data", "icudtl.dat"))
-                self.assertEqual(run["argv"][-1], "--aot-shared-library-name=" + library)
                 host.close()
                 self.assertEqual(host.wait(), 0, host.stderr)
+                self.assertEqual(host.events("aot_data_collected")[0]["elf_path"], library)
 
             # Both layouts: the host's own comes first.
             shutil.copytree(os.path.join(bundle, "data", "flutter_assets"),
@@ -190,10 +232,10 @@ class ToolBundleLayout(unittest.TestCase):
                 run = host.wait_event("run")
                 self.assertEqual(run["assets_path"], os.path.join(bundle, "flutter_assets"))
                 self.assertEqual(run["icu_data_path"], os.path.join(bundle, "data", "icudtl.dat"))
-                self.assertEqual(run["argv"][-1],
-                                 "--aot-shared-library-name=" + os.path.join(bundle, "libapp.so"))
                 host.close()
                 self.assertEqual(host.wait(), 0, host.stderr)
+                self.assertEqual(host.events("aot_data_collected")[0]["elf_path"],
+                                 os.path.join(bundle, "libapp.so"))
 
 
 class SymlinkedExecutable(unittest.TestCase):

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,13 @@ class AotTest : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(bundle.dir / "bin"); }
   std::string library() const { return (bundle.dir / "bin" / "libapp.so").string(); }
-  void writeLibrary() const { std::ofstream(library()) << "elf"; }
+  // The ELF magic is all the stand-in looks at.
+  void writeLibrary() const { std::ofstream(library()) << "\x7f" "ELF"; }
+  // The line the host ends with when the engine refuses the library as AOT data.
+  std::string refused(const std::string& path) const {
+    return "Failed to find AOT snapshot file in " + path +
+           ": engine.CreateAOTData() returned result code 2";
+  }
   std::vector<std::string> argvOfRun() const {
     auto runs = bundle.events("run");
     return runs.empty() ? std::vector<std::string>{} : runs.at(0)["argv"].get<std::vector<std::string>>();
@@ -68,12 +76,18 @@ class AotTest : public ::testing::Test {
   TempBundle bundle;
 };
 
-TEST_F(AotTest, LibraryBesideRelativeArgv0IsResolvedAgainstTheWorkingDirectory) {
+TEST_F(AotTest, LibraryBesideRelativeArgv0GoesAsAotDataCollectedAfterShutdown) {
   writeLibrary();
   ProbeRun run = runProbe(bundle, "bin/probe", bundle.dir.string(), {"", "--x"});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.out, "result=0\n");
-  EXPECT_EQ(argvOfRun(), (std::vector<std::string>{"ferrowind", "--x", "--aot-shared-library-name=" + library()}));
+  // The engine takes the data, and no switch besides.
+  EXPECT_EQ(argvOfRun(), (std::vector<std::string>{"ferrowind", "--x"}));
+  const auto events = bundle.events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.back()["event"], "aot_data_collected");
+  EXPECT_EQ(events.back()["elf_path"], library());
+  EXPECT_EQ(events[events.size() - 2]["event"], "task_stats");
 }
 
 TEST_F(AotTest, MissingLibraryEndsTheProcessWithStatusOne) {
@@ -84,22 +98,47 @@ TEST_F(AotTest, MissingLibraryEndsTheProcessWithStatusOne) {
   EXPECT_TRUE(bundle.events("run").empty());  // the engine was never started
 }
 
-TEST_F(AotTest, PresentButUnreadableLibraryStillStarts) {
-  writeLibrary();
-  ASSERT_EQ(chmod(library().c_str(), 0), 0);
-  ProbeRun run = runProbe(bundle, (bundle.dir / "bin" / "probe").string(), "/");
-  EXPECT_EQ(run.out, "result=0\n");
-  EXPECT_EQ(argvOfRun(), (std::vector<std::string>{"ferrowind", "--aot-shared-library-name=" + library()}));
-}
-
-TEST_F(AotTest, StatusErrorOtherThanMissingIsLeftToTheEngine) {
-  // argv[0]'s directory is a regular file: examining libapp.so fails with "not a directory".
-  std::ofstream(bundle.dir / "plain") << "x";
-  ProbeRun run = runProbe(bundle, "plain/probe", bundle.dir.string());
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.out, "result=2\n");  // the engine judged it: no such library
-  const std::string path = (bundle.dir / "plain" / "libapp.so").string();
-  EXPECT_EQ(argvOfRun(), (std::vector<std::string>{"ferrowind", "--aot-shared-library-name=" + path}));
+TEST_F(AotTest, LibraryTheEngineRefusesEndsTheProcessLikeAMissingOne) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // makes the library; returns its path
+    std::string argv0;                     // run from the bundle directory
+  };
+  const std::string probe = (bundle.dir / "bin" / "probe").string();
+  const Case cases[] = {
+      {"not an ELF file",
+       [this] {
+         std::ofstream(library()) << "text";
+         return library();
+       },
+       probe},
+      {"unreadable",
+       [this] {
+         writeLibrary();
+         EXPECT_EQ(chmod(library().c_str(), 0), 0);
+         return library();
+       },
+       probe},
+      // argv[0]'s directory is a regular file: examining libapp.so fails with "not a
+      // directory", which is the engine's to judge.
+      {"under a plain file",
+       [this] {
+         std::ofstream(bundle.dir / "plain") << "x";
+         return (bundle.dir / "plain" / "libapp.so").string();
+       },
+       "plain/probe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Root reads any file: the unreadable case says nothing there.
+    if (std::string(c.name) == "unreadable" && geteuid() == 0) continue;
+    const std::string path = c.prepare();
+    ProbeRun run = runProbe(bundle, c.argv0, bundle.dir.string());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, refused(path));
+    EXPECT_TRUE(argvOfRun().empty());  // the engine was never started
+    std::filesystem::remove(library());
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "embedder/embedder.h"
 
+#include "embedder/embedder_proxy.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -37,9 +40,9 @@ class EngineTest : public ::testing::Test {
       return std::optional<FlutterOpenGLTexture>();
     };
     e->TaskRunnerRunOnCurrentThread = [mainThread] { return std::this_thread::get_id() == mainThread; };
-    e->TaskRunnerPostTask = [this](FlutterTask task, uint64_t) {
+    e->TaskRunnerPostTask = [this](FlutterTask task, uint64_t target) {
       std::lock_guard<std::mutex> lock(mu);
-      tasks.push_back(task);
+      tasks.push_back({task, target});
     };
     e->PlatfromMessage = [this](std::shared_ptr<PlatformMessage> m) {
       std::lock_guard<std::mutex> lock(mu);
@@ -64,7 +67,8 @@ class EngineTest : public ::testing::Test {
     ASSERT_NE(engine->Engine, nullptr);
   }
 
-  // Plays the main loop: runs posted tasks until `done` holds (5 s at most).
+  // Plays the main loop: runs posted tasks once their target time has come, earliest first,
+  // until `done` holds (5 s at most).
   template <class Pred>
   bool pumpUntil(Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -72,7 +76,13 @@ class EngineTest : public ::testing::Test {
       std::vector<FlutterTask> due;
       {
         std::lock_guard<std::mutex> lock(mu);
-        due.swap(tasks);
+        std::stable_sort(tasks.begin(), tasks.end(),
+                         [](const Posted& a, const Posted& b) { return a.target < b.target; });
+        const uint64_t now = FlutterEngineGetCurrentTime();
+        auto later = std::find_if(tasks.begin(), tasks.end(),
+                                  [now](const Posted& p) { return p.target > now; });
+        for (auto it = tasks.begin(); it != later; ++it) due.push_back(it->task);
+        tasks.erase(tasks.begin(), later);
       }
       for (const FlutterTask& t : due) EXPECT_EQ(engine->RunTask(t), 0);
       if (done()) return true;
@@ -87,8 +97,12 @@ class EngineTest : public ::testing::Test {
   bool shutDown = false;
   std::string expectedViolation;
 
+  struct Posted {
+    FlutterTask task;
+    uint64_t target;
+  };
   std::mutex mu;  // guards tasks, incoming
-  std::vector<FlutterTask> tasks;
+  std::vector<Posted> tasks;
   std::vector<std::shared_ptr<PlatformMessage>> incoming;
 };
 
@@ -148,7 +162,7 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
   ASSERT_EQ(engine->NotifyDisplayUpdate({{7, 59.95, 2560, 1440, 2.0}, {9, 60, 1920, 1080, 1.0}}), 0);
   EXPECT_EQ(engine->NotifyDisplayUpdate({}), kInvalidArguments);  // never zero displays
   ASSERT_EQ(engine->SendWindowMetricsEvent({800, 600, 2.0, 9}), 0);
-  ASSERT_EQ(engine->UpdateSystemLocale("en", "", "Latn"), 0);
+  ASSERT_EQ(engine->UpdateLocales({{"en", "", "Latn"}, {"sr", "RS", "Latn", "ekavsk"}}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/empty", {}, 0}), 0);
   ASSERT_EQ(engine->SendPlatformMessage({"test/bytes", {0x0a, 0xff}, 0}), 0);
 
@@ -179,7 +193,8 @@ TEST_F(EngineTest, OperationsReachTheEngineAsRecords) {
                   {"width", 800}, {"height", 600}, {"pixel_ratio", 2.0}, {"struct_size", 96},
                   {"display_id", 9}}));
   EXPECT_EQ(bundle.events("locales").at(0)["locales"],
-            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null}])"));
+            json::parse(R"([{"language_code":"en","country_code":"","script_code":"Latn","variant_code":null},
+                            {"language_code":"sr","country_code":"RS","script_code":"Latn","variant_code":"ekavsk"}])"));
 
   auto messages = bundle.events("message");
   ASSERT_EQ(messages.size(), 2u);
@@ -300,6 +315,53 @@ TEST_F(EngineTest, FailedHandleReleaseIsPrintedWithoutLineEnd) {
   engine->ReleasePlatformMessageResponseHandle(0x1234);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "ferrowind: failed to collect platform response message handle");
+}
+
+// A current engine library: the semantics tree comes as whole updates (the older pair is
+// not set, or the engine would refuse to start), actions go per view, the framework's focus
+// requests and locale resolution reach the record, and after shutdown no resolution does.
+TEST_F(EngineTest, CurrentEngineCallsGoThroughTheirNewerForms) {
+  std::vector<SemanticsNode> nodes;
+  engine->SemanticsNodeUpdate = [&](const SemanticsNode& n) { nodes.push_back(n); };
+  std::vector<std::pair<bool, int32_t>> focusRequests;
+  engine->ViewFocusChangeRequest = [&](bool focused, int32_t direction) {
+    focusRequests.emplace_back(focused, direction);
+  };
+  std::vector<std::vector<Locale>> offered;  // written on the engine's thread
+  std::mutex offeredMu;
+  engine->ResolveLocale = [&](const std::vector<Locale>& supported) -> std::optional<size_t> {
+    std::lock_guard<std::mutex> lock(offeredMu);
+    offered.push_back(supported);
+    return supported.size() - 1;
+  };
+  start({}, "semantics [{\"id\":0,\"heading_level\":3,\"label\":\"Top\"}]\n"
+            "resolve-locale [\"en\", \"fr-CA\"]\nfocus-out backward\n");
+  ASSERT_TRUE(engine->UsesWholeSemanticsUpdates());
+  ASSERT_TRUE(pumpUntil([&] { return nodes.size() == 2 && !focusRequests.empty(); }));
+  EXPECT_EQ(nodes[0].headingLevel, 3);
+  EXPECT_EQ(nodes[1].id, SemanticsBatchEnd);
+  EXPECT_EQ(focusRequests, (std::vector<std::pair<bool, int32_t>>{{false, kBackward}}));
+  ASSERT_TRUE(pumpUntil([&] { return !bundle.events("resolved_locale").empty(); }));
+  EXPECT_EQ(bundle.events("resolved_locale")[0]["index"], 1);
+  {
+    std::lock_guard<std::mutex> lock(offeredMu);
+    EXPECT_EQ(offered.at(0), (std::vector<Locale>{{"en"}, {"fr", "CA"}}));
+  }
+
+  ASSERT_EQ(engine->UpdateSemanticsEnabled(true), 0);
+  ASSERT_EQ(engine->DispatchSemanticsAction(0, kFlutterSemanticsActionTap), 0);
+  const auto actions = bundle.events("semantics_action");
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0]["view_id"], 0);  // only the per-view call names one
+  ASSERT_EQ(engine->SendViewFocusEvent(true, kForward), 0);
+  EXPECT_EQ(bundle.events("view_focus").at(0)["direction"], kForward);
+
+  ASSERT_EQ(engine->Shutdown(), 0);
+  shutDown = true;
+  FlutterLocale en{sizeof(FlutterLocale), "en", nullptr, nullptr, nullptr};
+  const FlutterLocale* list[] = {&en};
+  // The record may be gone once the engine is: nothing asks it any more.
+  EXPECT_EQ(proxy_compute_platform_resolved_locale_callback(list, 1), nullptr);
 }
 
 }  // namespace

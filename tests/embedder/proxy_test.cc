@@ -162,5 +162,115 @@ TEST(ProxyTest, ReplyToAnAddressThatIsNoOutstandingBoxIsIgnored) {
   EXPECT_FALSE(called);
 }
 
+// A whole update is read as far as each of the engine's records goes: the update, each node
+// and its flags record; pointers past a record's end are never followed.
+TEST(ProxyTest, WholeSemanticsUpdatesAreReadWithinEachRecordsSize) {
+  FlutterEngine engine;
+  FlutterEngine* box = &engine;
+  std::vector<SemanticsNode> nodes;
+  std::vector<SemanticsCustomAction> actions;
+  engine.SemanticsNodeUpdate = [&](const SemanticsNode& n) { nodes.push_back(n); };
+  engine.SemanticsCustomActionUpdate = [&](const SemanticsCustomAction& a) { actions.push_back(a); };
+  const auto* wild = reinterpret_cast<const char*>(uintptr_t{1});
+
+  FlutterSemanticsFlags flags{};
+  flags.struct_size = sizeof(FlutterSemanticsFlags);
+  flags.is_button = true;
+  flags.is_focused = kFlutterTristateTrue;
+  flags.is_enabled = kFlutterTristateFalse;
+  FlutterSemanticsNode2 heading{};
+  heading.struct_size = sizeof(FlutterSemanticsNode2);
+  heading.id = 0;
+  heading.flags__deprecated__ = kFlutterSemanticsFlagIsHeader;  // the current record wins
+  heading.flags2 = &flags;
+  heading.label = "Settings";
+  heading.tooltip = "All settings";
+  heading.heading_level = 2;
+  heading.identifier = "settings-title";
+  // An engine's record that ends before the tooltip: the later fields hold garbage.
+  FlutterSemanticsNode2 older{};
+  older.struct_size = offsetof(FlutterSemanticsNode2, tooltip);
+  older.id = 7;
+  older.flags__deprecated__ = kFlutterSemanticsFlagIsLink;
+  older.label = "Help";
+  older.tooltip = wild;
+  older.heading_level = 4;
+  older.identifier = wild;
+  older.flags2 = reinterpret_cast<FlutterSemanticsFlags*>(uintptr_t{1});
+  FlutterSemanticsNode2* list[] = {&heading, nullptr, &older};
+  FlutterSemanticsCustomAction2 custom{sizeof(FlutterSemanticsCustomAction2), 9,
+                                       kFlutterSemanticsActionTap, "Archive", "Moves it away"};
+  FlutterSemanticsCustomAction2* customList[] = {&custom};
+  FlutterSemanticsUpdate2 update{sizeof(FlutterSemanticsUpdate2), 3, list, 1, customList, 0};
+  proxy_update_semantics_callback2(&update, &box);
+
+  ASSERT_EQ(nodes.size(), 3u);  // the two nodes, then the batch end
+  EXPECT_EQ(nodes[0].flags, static_cast<uint32_t>(kFlutterSemanticsFlagIsButton |
+                                                  kFlutterSemanticsFlagIsFocusable |
+                                                  kFlutterSemanticsFlagIsFocused |
+                                                  kFlutterSemanticsFlagHasEnabledState));
+  EXPECT_EQ(nodes[0].headingLevel, 2);
+  EXPECT_EQ(nodes[0].identifier, "settings-title");
+  EXPECT_EQ(nodes[0].tooltip, "All settings");
+  EXPECT_EQ(nodes[1].id, 7);
+  EXPECT_EQ(nodes[1].flags, static_cast<uint32_t>(kFlutterSemanticsFlagIsLink));
+  EXPECT_EQ(nodes[1].label, "Help");
+  EXPECT_EQ(nodes[1].headingLevel, 0);
+  EXPECT_EQ(nodes[1].identifier, "");
+  EXPECT_EQ(nodes[1].tooltip, "");
+  EXPECT_EQ(nodes[2].id, SemanticsBatchEnd);
+  ASSERT_EQ(actions.size(), 2u);  // custom actions come first, so nodes find their labels
+  EXPECT_EQ(actions[0].label, "Archive");
+  EXPECT_EQ(actions[1].id, SemanticsBatchEnd);
+
+  // Another view's update is not this host's; an update record that ends before its
+  // custom actions has none (and is the implicit view's).
+  nodes.clear();
+  actions.clear();
+  update.view_id = 5;
+  proxy_update_semantics_callback2(&update, &box);
+  EXPECT_TRUE(nodes.empty());
+  update.struct_size = offsetof(FlutterSemanticsUpdate2, custom_action_count);
+  update.custom_actions = reinterpret_cast<FlutterSemanticsCustomAction2**>(uintptr_t{1});
+  proxy_update_semantics_callback2(&update, &box);
+  EXPECT_EQ(nodes.size(), 3u);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].id, SemanticsBatchEnd);
+}
+
+TEST(ProxyTest, CurrentFlagsRecordsShorterThanTheHostsReadAsFarAsTheyGo) {
+  FlutterSemanticsFlags flags{};
+  flags.is_checked = kFlutterCheckStateMixed;
+  flags.is_toggled = kFlutterTristateTrue;
+  flags.is_text_field = true;  // past the short record's end below
+  flags.struct_size = offsetof(FlutterSemanticsFlags, is_button);
+  EXPECT_EQ(flagBitsOf(flags),
+            static_cast<uint32_t>(kFlutterSemanticsFlagHasCheckedState |
+                                  kFlutterSemanticsFlagIsCheckStateMixed |
+                                  kFlutterSemanticsFlagHasToggledState |
+                                  kFlutterSemanticsFlagIsToggled));
+  flags.struct_size = sizeof(FlutterSemanticsFlags);
+  EXPECT_TRUE(flagBitsOf(flags) & kFlutterSemanticsFlagIsTextField);
+}
+
+TEST(ProxyTest, FocusRequestsOfTheImplicitViewReachTheRecord) {
+  FlutterEngine engine;
+  FlutterEngine* box = &engine;
+  std::vector<std::pair<bool, int32_t>> got;
+  engine.ViewFocusChangeRequest = [&](bool focused, int32_t direction) {
+    got.emplace_back(focused, direction);
+  };
+  FlutterViewFocusChangeRequest request{sizeof(FlutterViewFocusChangeRequest), 0, kUnfocused,
+                                        kBackward};
+  proxy_view_focus_change_request_callback(&request, &box);
+  request.view_id = 2;
+  proxy_view_focus_change_request_callback(&request, &box);
+  request.view_id = 0;
+  request.struct_size = offsetof(FlutterViewFocusChangeRequest, direction);  // no direction
+  proxy_view_focus_change_request_callback(&request, &box);
+  proxy_view_focus_change_request_callback(nullptr, &box);
+  EXPECT_EQ(got, (std::vector<std::pair<bool, int32_t>>{{false, kBackward}, {false, kUndefined}}));
+}
+
 }  // namespace
 }  // namespace ferrowind::embedder

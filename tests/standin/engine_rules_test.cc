@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "tests/standin/test_host.h"
@@ -239,6 +240,36 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
          host.present_result = false;
          ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); }));
        }},
+      {"gl-make-current-false", "sleep 50\nframe\nsend a hex:01\n",
+       [](TestHost& host) {
+         host.make_current_result = false;
+         ASSERT_TRUE(host.Pump([&] { return !host.received().empty(); }));
+         // Reported, and the frame is not drawn through a context that is not current.
+         EXPECT_TRUE(host.EventsNamed("frame").empty());
+       }},
+      {"task-early", "frame\nframe\nframe\nframe\nframe\nframe\n",
+       [](TestHost& host) {
+         // Every task the moment it is posted: some lie a millisecond or two ahead.
+         for (int ran = 0; ran < 6 && !host.HasViolation("task-early");) {
+           if (auto task = host.TakeAnyTask()) {
+             EXPECT_EQ(FlutterEngineRunTask(host.engine(), &*task), kSuccess);
+             ++ran;
+           }
+         }
+         // Still run: the frame is not lost.
+         EXPECT_FALSE(host.EventsNamed("frame").empty());
+       }},
+      {"texture-deleted-painted", "texture 3 8 8\n",
+       [](TestHost& host) {
+         host.texture_result = true;
+         ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("texture").empty(); }));
+         // The host deletes the name while the engine still holds the texture's image.
+         TestHost::DeleteTextureName(103);
+         auto m = MetricsOn(TestHost::kDisplayId);
+         ASSERT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &m), kSuccess);
+         ASSERT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty() &&
+                                            host.EventsNamed("frame").size() == 2; }));
+       }},
   };
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -358,6 +389,93 @@ TEST(EngineRulesTest, UnansweredSendTimesOutAndTheScenarioGoesOn) {
   ASSERT_TRUE(host.HasViolation("reply-timeout"));
   auto v = host.EventsNamed("violation").at(0);
   EXPECT_EQ(v["detail"], "no reply after 5 s to send 1 (line 2)");
+}
+
+// Refused as the engine refuses them: kInvalidArguments, and nothing reaches the application.
+TEST(EngineRulesTest, BadWindowMetricsAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(FlutterWindowMetricsEvent&)> edit;
+    FlutterEngineResult result;
+  };
+  const Case cases[] = {
+      {"zero pixel ratio", [](auto& m) { m.pixel_ratio = 0; }, kInvalidArguments},
+      {"negative pixel ratio", [](auto& m) { m.pixel_ratio = -1; }, kInvalidArguments},
+      {"not a number", [](auto& m) { m.pixel_ratio = std::nan(""); }, kInvalidArguments},
+      {"negative inset", [](auto& m) { m.physical_view_inset_left = -1; }, kInvalidArguments},
+      {"top inset past the height", [](auto& m) { m.physical_view_inset_top = 61; },
+       kInvalidArguments},
+      {"right inset past the width", [](auto& m) { m.physical_view_inset_right = 81; },
+       kInvalidArguments},
+      {"insets as large as the window", [](auto& m) {
+         m.physical_view_inset_bottom = 60;
+         m.physical_view_inset_left = 80;
+       },
+       kSuccess},
+      // Insets past a short record are not read.
+      {"short record", [](auto& m) {
+         m.struct_size = offsetof(FlutterWindowMetricsEvent, physical_view_inset_top);
+         m.physical_view_inset_top = -5;
+       },
+       kSuccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost host("sleep 0\n");
+    ASSERT_EQ(host.Run(), kSuccess);
+    FlutterWindowMetricsEvent m = MetricsOn(TestHost::kDisplayId);
+    m.width = 80;
+    m.height = 60;
+    c.edit(m);
+    EXPECT_EQ(FlutterEngineSendWindowMetricsEvent(host.engine(), &m), c.result);
+    EXPECT_EQ(host.EventsNamed("window_metrics").size(), c.result == kSuccess ? 1u : 0u);
+  }
+}
+
+TEST(EngineRulesTest, DisplaysAreCheckedAtTheEnginesRecordSize) {
+  auto display = [](FlutterEngineDisplayId id, bool single = false) {
+    return FlutterEngineDisplay{sizeof(FlutterEngineDisplay), id, single, 60, 800, 600, 1};
+  };
+  struct Padded {
+    FlutterEngineDisplay display;
+    uint64_t padding;
+  };
+  static_assert(sizeof(Padded) == 64);
+  struct Case {
+    const char* name;
+    std::vector<FlutterEngineDisplay> displays;
+    FlutterEngineResult result;
+  };
+  const Case cases[] = {
+      {"two displays", {display(1), display(2)}, kSuccess},
+      {"one single display", {display(9, true)}, kSuccess},
+      {"duplicate ids", {display(1), display(1)}, kInvalidArguments},
+      {"single display among two", {display(1, true), display(2)}, kInvalidArguments},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost host("sleep 0\n");
+    ASSERT_EQ(host.Run(), kSuccess);
+    EXPECT_EQ(FlutterEngineNotifyDisplayUpdate(host.engine(), kFlutterEngineDisplaysUpdateTypeStartup,
+                                               c.displays.data(), c.displays.size()),
+              c.result);
+  }
+  // Records padded to 64 bytes: the engine still steps by 56 for its checks, where the
+  // second record's struct_size (64) reads as an id equal to the first one's, and the low
+  // byte of its id as single_display.
+  TestHost host("sleep 0\n");
+  ASSERT_EQ(host.Run(), kSuccess);
+  Padded padded[3] = {{display(64), 0}, {display(0x100), 0}, {}};
+  padded[0].display.struct_size = padded[1].display.struct_size = sizeof(Padded);
+  EXPECT_EQ(FlutterEngineNotifyDisplayUpdate(host.engine(), kFlutterEngineDisplaysUpdateTypeStartup,
+                                             &padded[0].display, 2),
+            kInvalidArguments);
+  padded[0].display.display_id = 1;
+  ASSERT_EQ(FlutterEngineNotifyDisplayUpdate(host.engine(), kFlutterEngineDisplaysUpdateTypeStartup,
+                                             &padded[0].display, 2),
+            kSuccess);
+  // The values are read at the host's stride.
+  EXPECT_EQ(host.EventsNamed("displays").back()["displays"][1]["id"], 0x100);
 }
 
 TEST(EngineRulesTest, UnknownEngineHandleIsRefused) {

@@ -19,6 +19,9 @@ struct RunCase {
   FlutterEngineResult result;
 };
 
+bool PresentWithInfo(void*, const FlutterPresentInfo*) { return true; }
+uint32_t FboWithInfo(void*, const FlutterFrameInfo*) { return 0; }
+
 TEST(EngineRunTest, RefusesBadArgumentsWithoutAHandle) {
   static const char* no_aot_argv[] = {"ferrowind"};
   const RunCase cases[] = {
@@ -44,6 +47,17 @@ TEST(EngineRunTest, RefusesBadArgumentsWithoutAHandle) {
          a.command_line_argv = no_aot_argv;
        },
        kInvalidArguments},
+      // Exactly one of each pair: the variant is read even past a short struct_size.
+      {"both present callbacks",
+       [](auto& c, auto&) { c.open_gl.present_with_info = PresentWithInfo; }, kInvalidArguments},
+      {"both framebuffer callbacks",
+       [](auto& c, auto&) { c.open_gl.fbo_with_frame_info_callback = FboWithInfo; },
+       kInvalidArguments},
+      {"code run by the VM without its kernel",
+       [](auto&, auto& a) {
+         std::filesystem::remove(std::string(a.assets_path) + "/kernel_blob.bin");
+       },
+       kInvalidArguments},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,6 +68,42 @@ TEST(EngineRunTest, RefusesBadArgumentsWithoutAHandle) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]["result"], static_cast<int>(c.result));
   }
+}
+
+TEST(EngineRunTest, TheOtherOfEachPairAndAheadOfTimeCodeWithoutAKernelStart) {
+  const RunCase cases[] = {
+      {"present_with_info alone",
+       [](auto& c, auto&) {
+         c.open_gl.present = nullptr;
+         c.open_gl.present_with_info = PresentWithInfo;
+       },
+       kSuccess},
+      {"fbo_with_frame_info_callback alone",
+       [](auto& c, auto&) {
+         c.open_gl.fbo_callback = nullptr;
+         c.open_gl.fbo_with_frame_info_callback = FboWithInfo;
+       },
+       kSuccess},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost host("frame\n");
+    ASSERT_EQ(host.Run(c.edit), c.result);
+    EXPECT_TRUE(host.Pump([&] { return !host.EventsNamed("frame").empty(); }));
+  }
+  TestHost host("sleep 0\n");
+  setenv("STANDIN_ENGINE_AOT", "1", 1);
+  std::string lib = host.dir() + "/libapp.so";
+  std::ofstream(lib) << "elf";
+  std::string flag = "--aot-shared-library-name=" + lib;
+  const char* argv[] = {"ferrowind", flag.c_str()};
+  EXPECT_EQ(host.Run([&](auto&, auto& a) {
+    std::filesystem::remove(std::string(a.assets_path) + "/kernel_blob.bin");
+    a.command_line_argc = 2;
+    a.command_line_argv = argv;
+  }),
+            kSuccess);
+  unsetenv("STANDIN_ENGINE_AOT");
 }
 
 TEST(EngineRunTest, NullRecordsAndWrongVersion) {
@@ -128,8 +178,65 @@ TEST(EngineRunTest, RunRecordDescribesWhatTheHostPassed) {
                                              R"("task_runner":48,"custom_task_runners":40})"));
   EXPECT_EQ(run["same_task_runner"], true);
   EXPECT_EQ(run["result"], 0);
+  // Nothing optional set: a zeroed record removes the VM's old-generation limit.
+  for (const char* member : {"vsync_callback", "log_message_callback",
+                             "pre_engine_restart_callback", "aot_data",
+                             "view_focus_change_request_callback",
+                             "compute_platform_resolved_locale_callback"}) {
+    EXPECT_EQ(run[member], false) << member;
+  }
+  EXPECT_EQ(run["semantics_callbacks"], nullptr);
+  EXPECT_EQ(run["dart_old_gen_heap_size"], 0);
   EXPECT_EQ(host.EventsNamed("resource_context").at(0)["result"], true);
   EXPECT_TRUE(run["t_ns"].is_number_unsigned());
+}
+
+void NoVsync(void*, intptr_t) {}
+void NoLog(const char*, const char*, void*) {}
+void NoFocusRequest(const FlutterViewFocusChangeRequest*, void*) {}
+const FlutterLocale* NoLocale(const FlutterLocale**, size_t) { return nullptr; }
+void NoUpdate2(const FlutterSemanticsUpdate2*, void*) {}
+void NoNode(const FlutterSemanticsNode*, void*) {}
+
+TEST(EngineRunTest, RunRecordShowsTheOptionalCallbacksAndSettings) {
+  static int aot_data_stand_in;
+  struct Case {
+    const char* name;
+    Edit edit;
+    const char* member;
+    json value;
+  };
+  const Case cases[] = {
+      {"vsync", [](auto&, auto& a) { a.vsync_callback = NoVsync; }, "vsync_callback", true},
+      {"log", [](auto&, auto& a) { a.log_message_callback = NoLog; }, "log_message_callback",
+       true},
+      {"restart", [](auto&, auto& a) { a.on_pre_engine_restart_callback = [](void*) {}; },
+       "pre_engine_restart_callback", true},
+      {"update2", [](auto&, auto& a) { a.update_semantics_callback2 = NoUpdate2; },
+       "semantics_callbacks", "update2"},
+      {"legacy", [](auto&, auto& a) { a.update_semantics_node_callback = NoNode; },
+       "semantics_callbacks", "legacy"},
+      {"heap", [](auto&, auto& a) { a.dart_old_gen_heap_size = -1; }, "dart_old_gen_heap_size",
+       -1},
+      // A host record older than the field gets the VM's default.
+      {"short record", [](auto&, auto& a) { a.struct_size = 208; }, "dart_old_gen_heap_size", -1},
+      {"aot data",
+       [](auto&, auto& a) {
+         a.aot_data = reinterpret_cast<FlutterEngineAOTData>(&aot_data_stand_in);
+       },
+       "aot_data", true},
+      {"focus request",
+       [](auto&, auto& a) { a.view_focus_change_request_callback = NoFocusRequest; },
+       "view_focus_change_request_callback", true},
+      {"locale", [](auto&, auto& a) { a.compute_platform_resolved_locale_callback = NoLocale; },
+       "compute_platform_resolved_locale_callback", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost host("sleep 0\n");
+    host.Run(c.edit);
+    EXPECT_EQ(host.EventsNamed("run").at(0)[c.member], c.value);
+  }
 }
 
 TEST(EngineRunTest, SendAwaitReplyRoundTrip) {

@@ -1,10 +1,33 @@
 #include "tests/standin/test_host.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ferrowind::standin::testing {
+namespace {
+
+std::mutex deleted_mu;
+std::set<uint32_t> deleted_names;  // guarded by deleted_mu
+
+unsigned char FakeIsTexture(unsigned name) {
+  std::lock_guard<std::mutex> lock(deleted_mu);
+  return deleted_names.contains(name) ? 0 : 1;
+}
+
+}  // namespace
+
+void TestHost::DeleteTextureName(uint32_t name) {
+  std::lock_guard<std::mutex> lock(deleted_mu);
+  deleted_names.insert(name);
+}
 
 std::vector<uint8_t> B(std::string_view text) { return {text.begin(), text.end()}; }
 
-TestHost::TestHost(std::optional<std::string> scenario) { bundle_.exportEnvironment(scenario); }
+TestHost::TestHost(std::optional<std::string> scenario) {
+  bundle_.exportEnvironment(scenario);
+  std::lock_guard<std::mutex> lock(deleted_mu);
+  deleted_names.clear();
+}
 
 TestHost::~TestHost() {
   if (engine_ != nullptr && !shut_down_) Shutdown();
@@ -69,13 +92,20 @@ int TestHost::RunPending() {
   return ran;
 }
 
-std::optional<FlutterTask> TestHost::TakeTask() {
+std::optional<FlutterTask> TestHost::Take(bool due_only) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (queue_.empty()) return std::nullopt;
-  FlutterTask task = queue_.front();
-  queue_.pop_front();
+  // The first of the earliest: tasks of one target time keep their posting order.
+  auto earliest = std::min_element(queue_.begin(), queue_.end(),
+                                   [](const Queued& a, const Queued& b) { return a.target < b.target; });
+  if (earliest == queue_.end()) return std::nullopt;
+  if (due_only && earliest->target > FlutterEngineGetCurrentTime()) return std::nullopt;
+  FlutterTask task = earliest->task;
+  queue_.erase(earliest);
   return task;
 }
+
+std::optional<FlutterTask> TestHost::TakeTask() { return Take(true); }
+std::optional<FlutterTask> TestHost::TakeAnyTask() { return Take(false); }
 
 std::optional<FlutterTask> TestHost::WaitTask(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -121,12 +151,22 @@ std::vector<TestHost::Received> TestHost::received() {
   return received_;
 }
 
-bool TestHost::MakeCurrent(void*) { return true; }
+bool TestHost::MakeCurrent(void* ud) {
+  auto* host = static_cast<TestHost*>(ud);
+  ++(std::this_thread::get_id() == host->main_thread_ ? host->make_current_here
+                                                       : host->make_current_elsewhere);
+  return host->make_current_result.load();
+}
 bool TestHost::ClearCurrent(void*) { return true; }
 bool TestHost::Present(void* ud) { return static_cast<TestHost*>(ud)->present_result.load(); }
 uint32_t TestHost::Fbo(void*) { return 0; }
 bool TestHost::ResourceCurrent(void*) { return true; }
-void* TestHost::Resolve(void*, const char*) { return nullptr; }
+void* TestHost::Resolve(void* ud, const char* name) {
+  auto* host = static_cast<TestHost*>(ud);
+  ++(std::this_thread::get_id() == host->main_thread_ ? host->resolved_here
+                                                       : host->resolved_elsewhere);
+  return std::strcmp(name, "glIsTexture") == 0 ? reinterpret_cast<void*>(&FakeIsTexture) : nullptr;
+}
 
 bool TestHost::TextureFrame(void* ud, int64_t id, size_t w, size_t h, FlutterOpenGLTexture* out) {
   if (!static_cast<TestHost*>(ud)->texture_result.load()) return false;
@@ -142,10 +182,10 @@ bool TestHost::RunsOnCurrentThread(void* ud) {
   return std::this_thread::get_id() == static_cast<TestHost*>(ud)->main_thread_;
 }
 
-void TestHost::PostTask(FlutterTask task, uint64_t, void* ud) {
+void TestHost::PostTask(FlutterTask task, uint64_t target, void* ud) {
   auto* host = static_cast<TestHost*>(ud);
   std::lock_guard<std::mutex> lock(host->mu_);
-  host->queue_.push_back(task);
+  host->queue_.push_back({task, target});
 }
 
 void TestHost::OnMessage(const FlutterPlatformMessage* message, void* ud) {

@@ -1,8 +1,10 @@
 // TestHost: a minimal host for driving the stand-in engine through its C API in unit tests.
 //
 // It runs the engine in a temporary bundle (assets directory, ICU data file, scenario and
-// transcript); its OpenGL callbacks answer true (or what a test sets); posted tasks go
-// into a queue that Pump runs on the test's thread, which is the host's platform thread.
+// transcript); its OpenGL callbacks answer true (or what a test sets), and its proc resolver
+// knows one function, a glIsTexture that knows every name but those a test deleted; posted
+// tasks go into a queue that Pump runs on the test's thread, which is the host's platform
+// thread, each once its target time has come.
 // Like a host it announces one display (id kDisplayId) once the engine runs, and answers
 // every message still unanswered when it shuts the engine down.
 //
@@ -36,6 +38,10 @@ FlutterEngineResult FlutterEngineSendViewFocusEvent(FlutterEngine engine,
                                                     const FlutterViewFocusEvent* event);
 FlutterEngineResult FlutterEngineUpdateAccessibilityFeatures(FlutterEngine engine,
                                                              FlutterAccessibilityFeature features);
+FlutterEngineResult FlutterEngineSetNextFrameCallback(FlutterEngine engine, VoidCallback callback,
+                                                      void* user_data);
+FlutterEngineResult FlutterEnginePostRenderThreadTask(FlutterEngine engine, VoidCallback callback,
+                                                      void* user_data);
 }
 
 namespace ferrowind::standin::testing {
@@ -62,12 +68,14 @@ class TestHost {
   // Runs posted tasks on this thread until `done` holds or `timeout` passes; true when done.
   bool Pump(const std::function<bool()>& done,
             std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
-  // Runs the tasks due now; returns how many ran.
+  // Runs the tasks due now, earliest target first; returns how many ran.
   int RunPending();
-  // Takes the oldest queued task without running it.
+  // Takes the earliest queued task that is due, without running it.
   std::optional<FlutterTask> TakeTask();
-  // Waits for a task to be posted and takes it without running it.
+  // Waits for a task to be posted and due, and takes it without running it.
   std::optional<FlutterTask> WaitTask(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+  // Takes the earliest queued task, due or not.
+  std::optional<FlutterTask> TakeAnyTask();
 
   // Answers the application's messages still without an answer (unless told not to), then
   // shuts down.
@@ -89,7 +97,13 @@ class TestHost {
   // from inside the message callback.
   std::optional<std::vector<uint8_t>> auto_reply;
   std::atomic<bool> present_result{true};
+  std::atomic<bool> make_current_result{true};
   std::atomic<bool> texture_result{false};
+  // Calls of make_current, and of the proc resolver, made on the test's thread and elsewhere.
+  std::atomic<int> make_current_here{0}, make_current_elsewhere{0};
+  std::atomic<int> resolved_here{0}, resolved_elsewhere{0};
+  // The fake glIsTexture answers false for `name` from now on (for every TestHost).
+  static void DeleteTextureName(uint32_t name);
   std::string dir() const { return bundle_.dir.string(); }
 
  private:
@@ -114,8 +128,15 @@ class TestHost {
   FlutterTaskRunnerDescription runner_{};
   FlutterCustomTaskRunners runners_{};
 
+  struct Queued {
+    FlutterTask task;
+    uint64_t target;
+  };
+  // Takes the earliest task; with `due_only`, only one whose target time has come.
+  std::optional<FlutterTask> Take(bool due_only);
+
   mutable std::mutex mu_;
-  std::deque<FlutterTask> queue_;      // guarded by mu_
+  std::vector<Queued> queue_;          // guarded by mu_; in posting order
   std::vector<Received> received_;     // guarded by mu_
   std::set<const FlutterPlatformMessageResponseHandle*> answered_;  // guarded by mu_
 };

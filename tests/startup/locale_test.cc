@@ -1,6 +1,7 @@
 // Locale detection from the environment and from the macOS preference list, and the codes
 // sent to the engine (likely subtags from CLDR).
 #include "src/startup/locale.h"
+#include "src/startup/locale_resolution.h"
 
 #include <gtest/gtest.h>
 
@@ -113,21 +114,51 @@ TEST(LikelySubtags, UnknownScriptIsZzzz) {
   EXPECT_EQ(codes.script, "Zzzz");
 }
 
-TEST(ChooseSystemLocale, FirstPreferenceOrEnglishAfterTheFailureLine) {
+TEST(ChooseSystemLocales, EveryPreferenceInOrderOrEnglishAfterTheFailureLine) {
+  auto codes = [](const std::vector<LocaleCodes>& list) {
+    std::vector<std::string> out;
+    for (const LocaleCodes& l : list) out.push_back(l.language + "-" + l.script + "-" + l.country);
+    return out;
+  };
   testing::internal::CaptureStdout();
-  LocaleCodes first = chooseSystemLocale(std::vector<std::string>{"zh-TW", "de-DE"});
+  // "de" completes to the same locale as "de-DE" and is said once, where it first came.
+  const auto all = chooseSystemLocales(std::vector<std::string>{"zh-TW", "de-DE", "fr", "de"});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(first.language, "zh");
-  EXPECT_EQ(first.country, "TW");
-  EXPECT_EQ(first.script, "Hant");
+  EXPECT_EQ(codes(all), (std::vector<std::string>{"zh-Hant-TW", "de-Latn-DE", "fr-Latn-FR"}));
 
   testing::internal::CaptureStdout();
-  LocaleCodes fallback = chooseSystemLocale(std::unexpected(internal::Failure("no locale here")));
+  const auto fallback =
+      chooseSystemLocales(std::unexpected(internal::Failure("no locale here")));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "ferrowind: failed to detect locale code: no locale here\n");
-  EXPECT_EQ(fallback.language, "en");
-  EXPECT_EQ(fallback.country, "US");
-  EXPECT_EQ(fallback.script, "Latn");
+  EXPECT_EQ(codes(fallback), (std::vector<std::string>{"en-Latn-US"}));
+}
+
+TEST(ResolveLocale, FirstPreferenceWithASupportedMatchWins) {
+  using embedder::Locale;
+  const std::vector<LocaleCodes> user = {{"de", "DE", "Latn"}, {"fr", "FR", "Latn"},
+                                         {"en", "US", "Latn"}};
+  struct Case {
+    const char* name;
+    std::vector<LocaleCodes> user;
+    std::vector<Locale> supported;
+    std::optional<size_t> chosen;
+  };
+  const Case cases[] = {
+      {"a later preference", user, {{"en"}, {"fr"}}, 1},
+      {"the first preference before a later one", user, {{"fr"}, {"de"}}, 1},
+      {"unset country on the application's side", user, {{"de", "", ""}}, 0},
+      {"another country is no match", user, {{"de", "AT"}, {"en", "US"}}, 1},
+      {"another script is no match", {{"sr", "RS", "Latn"}}, {{"sr", "", "Cyrl"}, {"sr", "", "Latn"}}, 1},
+      {"unset on the user's side", {{"pt", "", "Zzzz"}}, {{"en"}, {"pt", "BR", "Latn"}}, 1},
+      {"codes without regard to case", {{"de", "DE", "Latn"}}, {{"en"}, {"DE", "de"}}, 1},
+      {"nothing fits: the first supported", user, {{"ja"}, {"ko"}}, 0},
+      {"a locale without language is never chosen", user, {{""}, {"ja"}}, 1},
+      {"nothing supported", user, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolveLocale(c.user, c.supported), c.chosen) << c.name;
+  }
 }
 
 TEST(AppleLanguages, ParsesTheDefaultsOutput) {

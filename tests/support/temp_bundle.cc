@@ -33,6 +33,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 TempBundle::TempBundle() : dir(MakeTempDir()) {
   std::filesystem::create_directory(dir / "flutter_assets");
+  // A bundle of code run by the VM (not ahead-of-time) carries its kernel among the assets.
+  std::ofstream(dir / "flutter_assets" / "kernel_blob.bin") << "kernel";
   std::ofstream(dir / "icudtl.dat") << "icu";
 }
 

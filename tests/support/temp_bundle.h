@@ -1,8 +1,8 @@
 // TempBundle: a throw-away application bundle for the tests that run the stand-in engine: a
-// fresh directory under the system's temporary directory with the assets directory, the ICU
-// data file and the scenario, where the stand-in writes its transcript, read back here as
-// JSON objects. The directory and everything in it go when the bundle is destroyed. Also the
-// small file and waiting helpers these tests share.
+// fresh directory under the system's temporary directory with the assets directory (holding
+// a kernel_blob.bin), the ICU data file and the scenario, where the stand-in writes its
+// transcript, read back here as JSON objects. The directory and everything in it go when the
+// bundle is destroyed. Also the small file and waiting helpers these tests share.
 //
 // Thread safety: construct, point the engine at it and destroy on one thread; the transcript
 // readers may run on any thread while the engine is still writing (a line not yet complete
