@@ -30,9 +30,13 @@ std::string show(FlValue* value) {
   return out.size() > 300 ? out.substr(0, 300) + "..." : out;
 }
 
-// Equal kind and contents, in order. Unlike fl_value_equal, NaN equals the same NaN.
+bool isNull(FlValue* v) { return v == nullptr || fl_value_get_type(v) == FL_VALUE_TYPE_NULL; }
+
+// Equal kind and contents, in order. Unlike fl_value_equal, NaN equals the same NaN. No value
+// (a JSON call without "args", a success without a result) equals the null value: both encode
+// as null.
 bool same(FlValue* a, FlValue* b) {
-  if (a == nullptr || b == nullptr) return a == b;
+  if (a == nullptr || b == nullptr) return isNull(a) && isNull(b);
   const FlValueType type = fl_value_get_type(a);
   if (type != fl_value_get_type(b)) return false;
   const size_t n = type == FL_VALUE_TYPE_NULL || type == FL_VALUE_TYPE_BOOL ||
