@@ -2,12 +2,35 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <type_traits>
+
+#include "internal/utf8/utf8.h"
 
 namespace ferrowind::embedder {
 namespace {
 
-std::string text(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+// Texts go on to the accessibility bus, whose strings must be UTF-8 (its library aborts the
+// process on one that is not): each byte that begins no well-formed sequence becomes U+FFFD,
+// as the tree's offsets already count it (one character).
+std::string text(const char* s) {
+  if (s == nullptr) return {};
+  const std::string_view raw(s);
+  if (internal::IsValidUtf8(raw)) return std::string(raw);
+  std::string out;
+  out.reserve(raw.size() + 8);
+  for (size_t i = 0; i < raw.size();) {
+    const size_t length = internal::Utf8SequenceLength(raw, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(raw, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
 
 // A forged count with a null list reads as no entries rather than a wild read.
 std::vector<int32_t> ids(const int32_t* list, size_t count) {

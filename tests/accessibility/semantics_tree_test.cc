@@ -237,3 +237,37 @@ TEST(SemanticsTreeTest, TheRootIsToldToTheWindowAndClearRemovesAll) {
 
 }  // namespace
 }  // namespace ferrowind::accessibility
+
+namespace ferrowind::accessibility {
+namespace {
+
+// The bus takes UTF-8 strings only (its library aborts on others): the engine's texts are
+// made well-formed when their records are read, each stray byte one U+FFFD.
+TEST(SemanticsRecords, TextsThatAreNotUtf8BecomeWellFormed) {
+  FlutterSemanticsNode legacy{};
+  legacy.struct_size = sizeof legacy;
+  legacy.label = "caf\xe9";
+  legacy.value = "ok\xff\xfe!";
+  legacy.hint = "fine \xc3\xa9";
+  const embedder::SemanticsNode fromLegacy = embedder::SemanticsNode::FromEngine(legacy);
+  EXPECT_EQ(fromLegacy.label, "caf\xEF\xBF\xBD");
+  EXPECT_EQ(fromLegacy.value, "ok\xEF\xBF\xBD\xEF\xBF\xBD!");
+  EXPECT_EQ(fromLegacy.hint, "fine \xc3\xa9");
+
+  FlutterSemanticsNode2 whole{};
+  whole.struct_size = sizeof whole;
+  whole.label = "\xed\xa0\x80";  // a surrogate's encoding: three stray bytes
+  whole.tooltip = "t\x80";
+  whole.identifier = "\xf4\x90\x80\x80";  // past U+10FFFF
+  const embedder::SemanticsNode fromWhole = embedder::SemanticsNode::FromEngine2(whole);
+  EXPECT_EQ(fromWhole.label, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(fromWhole.tooltip, "t\xEF\xBF\xBD");
+  EXPECT_EQ(fromWhole.identifier, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+
+  const FlutterSemanticsCustomAction2 action{sizeof action, 7, kFlutterSemanticsActionTap,
+                                             "Ar\xff" "chive", nullptr};
+  EXPECT_EQ(embedder::SemanticsCustomAction::FromEngine2(action).label, "Ar\xEF\xBF\xBD" "chive");
+}
+
+}  // namespace
+}  // namespace ferrowind::accessibility
