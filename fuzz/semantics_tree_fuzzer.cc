@@ -68,6 +68,18 @@ struct nodeStore {
   FlutterSemanticsFlags flags2{};
 };
 
+// Flag sets travel in enum-typed fields: any bits are stored as they are, never through the
+// enum type (a value outside its enumerators would be undefined to form).
+template <class E>
+void setBits(E& field, uint32_t bits) {
+  static_assert(sizeof(E) == sizeof bits);
+  std::memcpy(&field, &bits, sizeof bits);
+}
+template <class E>
+void copyBits(E& to, const E& from) {
+  std::memcpy(&to, &from, sizeof to);
+}
+
 fw::accessibility::AccessibleTree* currentTree = nullptr;
 
 // The engine record the callbacks reach; never destroyed (its destructor belongs to the
@@ -167,8 +179,8 @@ void deliver(reader& in) {
     FlutterSemanticsNode2& n = nodes[i];
     n.struct_size = sizeof n;
     n.id = i == 0 && (in.byte() & 1) ? 0 : in.id();
-    n.flags__deprecated__ = static_cast<FlutterSemanticsFlag>(in.number<uint32_t>());
-    n.actions = static_cast<FlutterSemanticsAction>(in.number<uint32_t>());
+    setBits(n.flags__deprecated__, in.number<uint32_t>());
+    setBits(n.actions, in.number<uint32_t>());
     n.text_selection_base = static_cast<int8_t>(in.byte());
     n.text_selection_extent = static_cast<int8_t>(in.byte());
     s.label = in.text();
@@ -214,8 +226,8 @@ void deliver(reader& in) {
     FlutterSemanticsNode& l = legacy[i];
     l.struct_size = sizeof l;
     l.id = n.id;
-    l.flags = n.flags__deprecated__;
-    l.actions = n.actions;
+    copyBits(l.flags, n.flags__deprecated__);
+    copyBits(l.actions, n.actions);
     l.text_selection_base = n.text_selection_base;
     l.text_selection_extent = n.text_selection_extent;
     l.label = n.label;
@@ -241,9 +253,8 @@ void deliver(reader& in) {
   std::vector<FlutterSemanticsCustomAction2*> actionPointers;
   for (size_t i = 0; i < actionCount; ++i) {
     actionLabels[i] = in.text();
-    actions[i] = {sizeof(FlutterSemanticsCustomAction2), in.id(),
-                  static_cast<FlutterSemanticsAction>(in.number<uint32_t>() & 0xFFFF),
-                  actionLabels[i].c_str(), ""};
+    actions[i] = {sizeof(FlutterSemanticsCustomAction2), in.id(), {}, actionLabels[i].c_str(), ""};
+    setBits(actions[i].override_action, in.number<uint32_t>());
     actionPointers.push_back(&actions[i]);
   }
 
@@ -256,8 +267,9 @@ void deliver(reader& in) {
     return;
   }
   for (const FlutterSemanticsCustomAction2& a : actions) {
-    const FlutterSemanticsCustomAction action{sizeof(FlutterSemanticsCustomAction), a.id,
-                                              a.override_action, a.label, a.hint};
+    FlutterSemanticsCustomAction action{sizeof(FlutterSemanticsCustomAction), a.id, {}, a.label,
+                                        a.hint};
+    copyBits(action.override_action, a.override_action);
     fw::embedder::proxy_update_semantics_custom_action_callback(&action, box);
   }
   FlutterSemanticsCustomAction actionsEnd{sizeof(FlutterSemanticsCustomAction), -1};
