@@ -104,11 +104,17 @@ void askText(AtkText* text, reader& in) {
   for (gint offset : offsets) {
     atk_text_get_character_at_offset(text, offset);
     g_free(atk_text_get_text(text, std::max(offset, 0), -1));
-    gint start = 0, end = 0;
-    g_free(atk_text_get_string_at_offset(text, offset, ATK_TEXT_GRANULARITY_CHAR, &start, &end));
-    Require(start >= 0 && start <= end && end <= count, "a character range lies in the text");
-    g_free(atk_text_get_string_at_offset(text, offset, ATK_TEXT_GRANULARITY_LINE, &start, &end));
-    Require(start >= 0 && start <= end && end <= count, "a line range lies in the text");
+    // ATK itself answers a negative offset with nothing (and -1 as the range).
+    for (AtkTextGranularity granularity : {ATK_TEXT_GRANULARITY_CHAR, ATK_TEXT_GRANULARITY_LINE}) {
+      gint start = 0, end = 0;
+      gchar* piece = atk_text_get_string_at_offset(text, offset, granularity, &start, &end);
+      Require(piece == nullptr || (start >= 0 && start <= end && end <= count),
+              "a character or line range lies in the text", [&] {
+                return "offset " + std::to_string(offset) + " gave " + std::to_string(start) +
+                       ".." + std::to_string(end) + " of " + std::to_string(count);
+              });
+      g_free(piece);
+    }
   }
   const gint caret = atk_text_get_caret_offset(text);
   Require(caret >= 0 && caret <= count, "the caret lies in the text");

@@ -296,7 +296,7 @@ TEST(MethodChannel, AsynchronousCallsRunAtTheSameTime) {
   EXPECT_EQ(Envelope(driver, 2), ChannelValue("met"));
 }
 
-TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndAnsweredEmptyAtShutdown) {
+TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndAnsweredEmptyAtOnce) {
   StdoutCapture out;
   EngineDriver driver(
       "send test/m hex:ff\n"
@@ -304,6 +304,7 @@ TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndAnsweredEmptyAtShutd
   auto channel = plugin::NewMethodChannel(driver.Messenger(), "test/m", codec);
   channel.HandleFuncSync("known", Ok);
   ASSERT_EQ(driver.Start(), 0);
+  ASSERT_TRUE(driver.WaitForReply(1));  // before the shutdown, which would answer it too
   ASSERT_TRUE(driver.WaitForReply(2));
   driver.Stop();
 
