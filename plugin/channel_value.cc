@@ -28,22 +28,6 @@ int CompareDouble(double a, double b) {
   return a_nan == b_nan ? 0 : (a_nan ? 1 : -1);
 }
 
-// Byte-by-byte order of texts. Map keys are short and usually differ early, so short texts
-// are compared here rather than through a library call.
-int CompareText(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  if (n > 32) {
-    int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return CompareScalar(a.size(), b.size());
-}
-
 // Byte lists order like texts: unsigned bytes first, then the shorter list first.
 int CompareBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   size_t n = std::min(a.size(), b.size());
@@ -123,11 +107,7 @@ std::string Join(const Seq& seq, F each) {
 
 }  // namespace
 
-bool ChannelValueLess::operator()(const ChannelValue& a, const ChannelValue& b) const {
-  // Text keys are by far the most common: compare them without the dispatch on kind.
-  const auto* x = a.If<std::string>();
-  const auto* y = b.If<std::string>();
-  if (x && y) return CompareText(*x, *y) < 0;
+bool ChannelValueLess::Less(const ChannelValue& a, const ChannelValue& b) {
   return Compare(a, b) < 0;
 }
 

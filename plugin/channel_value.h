@@ -19,15 +19,20 @@
 // thread, and a value that no thread modifies may be read from many at once.
 #pragma once
 
+#include <algorithm>
 #include <boost/multiprecision/cpp_int.hpp>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+#include "plugin/short_copy.h"
 
 namespace ferrowind::plugin {
 
@@ -35,8 +40,35 @@ class ChannelValue;
 struct MethodCall;
 
 struct ChannelValueLess {
+  // Inline, with texts compared here: nearly every key is a text, and a decoded map compares
+  // each new key with the last one at least twice.
   bool operator()(const ChannelValue& a, const ChannelValue& b) const;
+  // Any two values, through the order of kinds.
+  static bool Less(const ChannelValue& a, const ChannelValue& b);
 };
+
+// The order of texts as map keys: byte by byte, unsigned, then the shorter first. Eight
+// bytes are compared at a time, so that keys sharing a prefix ("flutter.") cost no more
+// than keys that differ at once; long texts go to memcmp.
+inline int CompareText(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  if (n > 32) {
+    if (int c = std::memcmp(a.data(), b.data(), n); c != 0) return c < 0 ? -1 : 1;
+  } else {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x = LoadOrderedWord(a.data() + i, 8);
+      uint64_t y = LoadOrderedWord(b.data() + i, 8);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    if (i < n) {
+      uint64_t x = LoadOrderedWord(a.data() + i, n - i);
+      uint64_t y = LoadOrderedWord(b.data() + i, n - i);
+      if (x != y) return x < y ? -1 : 1;
+    }
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 using BigInt = boost::multiprecision::cpp_int;
 using ChannelList = std::vector<ChannelValue>;
@@ -109,6 +141,13 @@ struct MethodCall {
   ChannelValue Arguments;
   friend bool operator==(const MethodCall&, const MethodCall&) = default;
 };
+
+inline bool ChannelValueLess::operator()(const ChannelValue& a, const ChannelValue& b) const {
+  const auto* x = a.If<std::string>();
+  const auto* y = b.If<std::string>();
+  if (x != nullptr && y != nullptr) return CompareText(*x, *y) < 0;
+  return Less(a, b);
+}
 
 inline bool operator==(const MethodCallRef& a, const MethodCallRef& b) {
   if (a.call == b.call) return true;

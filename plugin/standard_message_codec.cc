@@ -5,12 +5,14 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 
 #include "internal/hex/hex.h"
 #include "plugin/endian.h"
 #include "plugin/error.h"
+#include "plugin/short_copy.h"
 
 namespace ferrowind::plugin {
 namespace {
@@ -102,11 +104,8 @@ class Writer {
       case kKind<double>:
         Byte(kFloat64);
         return Float64(*value.If<double>());
-      case kKind<std::string>: {
-        const auto& text = *value.If<std::string>();
-        Byte(kString);
-        return Run(text.data(), text.size());
-      }
+      case kKind<std::string>:
+        return Text(*value.If<std::string>());
       case kKind<std::vector<uint8_t>>: {
         const auto& bytes = *value.If<std::vector<uint8_t>>();
         Byte(kByteSlice);
@@ -165,8 +164,23 @@ class Writer {
   }
 
   // A size, then `size` bytes.
-  void Run(const void* data, size_t size) {
+  [[gnu::always_inline]] void Run(const void* data, size_t size) {
     if (Size(size)) Raw(data, size);
+  }
+
+  // A whole text value. A short one (nearly every text) has a one-byte size and goes to the
+  // block in one step, with one check for room.
+  [[gnu::always_inline]] void Text(std::string_view text) {
+    const size_t n = text.size();
+    if (n <= kShortCopyMax && kBlock - fill_ >= 2 + kShortCopyMax) {
+      block_[fill_] = kString;
+      block_[fill_ + 1] = static_cast<uint8_t>(n);
+      CopyShort(block_ + fill_ + 2, text.data(), n);
+      fill_ += 2 + n;
+      return;
+    }
+    Byte(kString);
+    Run(text.data(), n);
   }
 
   template <class T>
@@ -190,8 +204,7 @@ class Writer {
     for (const auto& [key, element] : map) {
       // Keys are nearly always texts: a test the processor predicts beats the jump on kind.
       if (const auto* text = key.If<std::string>()) {
-        Byte(kString);
-        Run(text->data(), text->size());
+        Text(*text);
       } else {
         Value(key, depth + 1);
       }
@@ -224,10 +237,13 @@ class Writer {
 
   [[gnu::always_inline]] void Raw(const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (size <= kShortRun) {
+    if (size <= kShortCopyMax) {
       Room(size);
-      // An empty list's data pointer may be null, which memcpy must never be given.
-      if (size != 0) std::memcpy(block_ + fill_, bytes, size);
+      CopyShort(block_ + fill_, bytes, size);
+      fill_ += size;
+    } else if (size <= kShortRun) {
+      Room(size);
+      std::memcpy(block_ + fill_, bytes, size);
       fill_ += size;
     } else {
       Flush();
@@ -338,15 +354,10 @@ class Reader {
         return BigInteger(out.emplace<BigInt>());
       case kFloat64:
         return Float64(out.emplace<double>());
-      case kString: {
-        std::span<const uint8_t> run;
-        if (!ByteRun(run)) return Wrap("reading byte slice for string");
-        // Built first and moved in: emplacing from the bytes, which may throw, would make
-        // the variant build a temporary of itself and move-assign it.
-        out.emplace<std::string>(
-            std::string(reinterpret_cast<const char*>(run.data()), run.size()));
-        return true;
-      }
+      case kString:
+        // Made empty in place (which cannot throw) and then filled: emplacing from the
+        // bytes would make the variant build a temporary of itself and move it in.
+        return Text(out.emplace<std::string>());
       case kByteSlice: {
         std::span<const uint8_t> run;
         if (!ByteRun(run)) return false;
@@ -406,6 +417,26 @@ class Reader {
     return Number(out);
   }
 
+  // The size and bytes of a text, whose tag has been read, into `out`: one allocation for a
+  // long text, none for one that fits the string itself, and no library call to copy a
+  // short one.
+  [[gnu::always_inline]] bool Text(std::string& out) {
+    std::span<const uint8_t> run;
+    if (!ByteRun(run)) return Wrap("reading byte slice for string");
+    // The length comes from the run, not from the callback's argument: this library hands
+    // the callback the capacity it allocated when it grows the string.
+    const size_t n = run.size();
+    out.resize_and_overwrite(n, [&run, n](char* p, size_t) {
+      if (n <= kShortCopyMax) {
+        CopyShort(p, run.data(), n);
+      } else {
+        std::memcpy(p, run.data(), n);
+      }
+      return n;
+    });
+    return true;
+  }
+
   bool BigInteger(BigInt& out) {
     std::span<const uint8_t> run;
     if (!ByteRun(run)) return Wrap("reading byte slice for bigint");
@@ -451,7 +482,15 @@ class Reader {
     // that the element reads will report; do not reserve for it.
     list.reserve(std::min(count, buffer_.Unread()));
     for (size_t i = 0; i < count; ++i) {
-      if (!Value(list.emplace_back())) return false;
+      // A text element is made a text as it is added, saving the null made and destroyed.
+      if (NextTagIs(kString)) {
+        ++buffer_.pos;
+        if (!Text(std::get<std::string>(list.emplace_back(std::in_place_type<std::string>)))) {
+          return false;
+        }
+      } else if (!Value(list.emplace_back())) {
+        return false;
+      }
     }
     return true;
   }
@@ -460,14 +499,31 @@ class Reader {
     size_t count;
     if (!Size(count)) return false;
     for (size_t i = 0; i < count; ++i) {
-      ChannelValue key;
-      if (!Value(key)) return false;
       // Maps written by this codec arrive in key order, so the end is usually the right
-      // place. A repeated key keeps its entry and takes the later value.
-      auto entry = map.try_emplace(map.end(), std::move(key));
+      // place: the hint costs two comparisons with the last key. A repeated key keeps its
+      // entry and takes the later value.
+      ChannelMap::iterator entry;
+      if (NextTagIs(kString)) {
+        ++buffer_.pos;
+        std::string text;
+        if (!Text(text)) return false;
+        entry = map.emplace_hint(map.end(), std::piecewise_construct,
+                                 std::forward_as_tuple(std::in_place_type<std::string>,
+                                                       std::move(text)),
+                                 std::tuple<>());
+      } else {
+        ChannelValue key;
+        if (!Value(key)) return false;
+        entry = map.emplace_hint(map.end(), std::piecewise_construct,
+                                 std::forward_as_tuple(std::move(key)), std::tuple<>());
+      }
       if (!Value(entry->second)) return false;
     }
     return true;
+  }
+
+  bool NextTagIs(uint8_t tag) const {
+    return buffer_.Unread() != 0 && buffer_.data[buffer_.pos] == tag;
   }
 
   // The next `n` bytes, consumed; fails without moving when fewer remain.

@@ -10,49 +10,18 @@
 
 #include "plugin/json_text.h"
 
-// One struct for every kind; `type` says which member is live. Lists and maps hold their
-// children in GPtrArrays whose free function drops the container's reference.
-struct _FlValue {
-  FlValueType type;
-  gint ref_count;
-  union {
-    bool bool_value;
-    int64_t int_value;
-    double float_value;
-    gchar* string_value;
-    struct {
-      gpointer data;
-      size_t length;
-    } typed_list;
-    GPtrArray* list;
-    struct {
-      GPtrArray* keys;
-      GPtrArray* values;
-    } map;
-    struct {
-      int type;
-      gconstpointer value;
-      GDestroyNotify destroy_notify;
-    } custom;
-  };
-};
-
 namespace {
 
-FlValue* new_value(FlValueType type) {
-  FlValue* value = g_new0(FlValue, 1);
-  value->type = type;
-  value->ref_count = 1;
-  return value;
-}
+FlValue* new_value(FlValueType type) { return fl_value_new_with_room(type, 0); }
 
 size_t element_size(FlValueType type);
 
 FlValue* new_typed_list(FlValueType type, gconstpointer data, size_t length) {
   const size_t element = element_size(type);
-  FlValue* value = new_value(type);
-  // An empty list still hands out a valid pointer.
-  value->typed_list.data = g_malloc(length == 0 ? element : length * element);
+  // The elements live right after the value, in the same allocation; an empty list still
+  // hands out a valid pointer.
+  FlValue* value = fl_value_new_with_room(type, length == 0 ? element : length * element);
+  value->typed_list.data = value + 1;
   if (length > 0) memcpy(value->typed_list.data, data, length * element);
   value->typed_list.length = length;
   return value;
@@ -100,9 +69,9 @@ gssize map_find(FlValue* map, FlValue* key) {
   return -1;
 }
 
-// Plugins' logs and tests compare this text with what the official library prints:
-// "%.16f" with the trailing zeros cut, down to one digit after the point. Written without
-// printf, so that the process's LC_NUMERIC cannot turn the point into a comma.
+// The text plugins' logs and tests hold: "%.16f" with the trailing zeros cut, down to one
+// digit after the point. Written without printf, so that the process's LC_NUMERIC cannot
+// turn the point into a comma.
 void append_float_text(std::string& out, double value) {
   char text[400];  // DBL_MAX has 309 integer digits
   auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 16);
@@ -307,18 +276,13 @@ FlValue* fl_value_new_float(double value) {
 
 FlValue* fl_value_new_string(const gchar* value) {
   g_return_val_if_fail(value != nullptr, nullptr);
-  FlValue* v = new_value(FL_VALUE_TYPE_STRING);
-  v->string_value = g_strdup(value);
-  return v;
+  return fl_value_new_text(value, strlen(value));
 }
 
 FlValue* fl_value_new_string_sized(const gchar* value, size_t value_length) {
   g_return_val_if_fail(value != nullptr || value_length == 0, nullptr);
-  FlValue* v = new_value(FL_VALUE_TYPE_STRING);
-  v->string_value = static_cast<gchar*>(g_malloc(value_length + 1));
-  if (value_length > 0) memcpy(v->string_value, value, value_length);
-  v->string_value[value_length] = '\0';
-  return v;
+  // Nothing after a NUL could be read back from the C string anyway.
+  return fl_value_new_text(value, value_length == 0 ? 0 : strnlen(value, value_length));
 }
 
 FlValue* fl_value_new_uint8_list(const uint8_t* value, size_t value_length) {
@@ -404,16 +368,7 @@ void fl_value_unref(FlValue* value) {
   g_return_if_fail(value->ref_count > 0);
   if (!g_atomic_int_dec_and_test(&value->ref_count)) return;
   switch (value->type) {
-    case FL_VALUE_TYPE_STRING:
-      g_free(value->string_value);
-      break;
-    case FL_VALUE_TYPE_UINT8_LIST:
-    case FL_VALUE_TYPE_INT32_LIST:
-    case FL_VALUE_TYPE_INT64_LIST:
-    case FL_VALUE_TYPE_FLOAT32_LIST:
-    case FL_VALUE_TYPE_FLOAT_LIST:
-      g_free(value->typed_list.data);
-      break;
+    // Texts and numeric lists live in the value's own allocation.
     case FL_VALUE_TYPE_LIST:
       g_ptr_array_unref(value->list);
       break;
@@ -453,7 +408,8 @@ bool fl_value_equal(FlValue* a, FlValue* b) {
     case FL_VALUE_TYPE_FLOAT:
       return a->float_value == b->float_value;
     case FL_VALUE_TYPE_STRING:
-      return g_strcmp0(a->string_value, b->string_value) == 0;
+      return a->string_length == b->string_length &&
+             memcmp(a->string_value, b->string_value, a->string_length) == 0;
     case FL_VALUE_TYPE_UINT8_LIST:
     case FL_VALUE_TYPE_INT32_LIST:
     case FL_VALUE_TYPE_INT64_LIST:

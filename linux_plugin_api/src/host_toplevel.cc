@@ -81,6 +81,10 @@ GdkFilterReturn watch_properties(GdkXEvent* xevent, GdkEvent*, gpointer data) {
       event->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_WM_STATE")) {
     sync_state(GTK_WIDGET(data));
   }
+  // Should anything make GDK select the window's structure after all (a plugin adding
+  // events to the toplevel), GDK would take the window manager's unmapping on iconify for
+  // a withdrawal and stop forwarding deiconify: it never sees either.
+  if (event->type == UnmapNotify || event->type == MapNotify) return GDK_FILTER_REMOVE;
   return GDK_FILTER_CONTINUE;
 }
 

@@ -6,10 +6,10 @@
 // (gdk_window_get_state, "window-state-event", gtk_window_is_maximized).
 //
 // It is never mapped by GTK: showing or presenting it shows, raises and focuses the host's
-// window instead, and GTK never draws into that window or changes its size. GDK watches
-// neither its structure (GDK would take the window manager's unmapping on iconify for a
-// withdrawal, and stop forwarding requests) nor its events; only its properties are
-// selected, on GDK's own connection.
+// window instead, and GTK never draws into that window or changes its size. Only its
+// properties are selected on GDK's own connection, and GDK never sees it mapped or unmapped:
+// it would take the window manager's unmapping on iconify for a withdrawal and stop
+// forwarding requests.
 //
 // Thread safety: main thread, after GTK has started.
 #pragma once

@@ -131,10 +131,13 @@ class NativePluginsTest(unittest.TestCase):
                 "await",
                 call("ferrowind_test/echo", "echo", "gone"),
                 "await",
+                # 25: what the getters of the host's objects hand out
+                call("view_dialog/control", "ownership"),
+                "await",
             ]) + "\n"
         bundle = bundle_with_plugins(self)
         with host_of(bundle, scenario) as host:
-            done = lambda r: r["seq"] == 24
+            done = lambda r: r["seq"] == 25
             host.wait_event("reply", done, timeout=60)
             got = {r["seq"]: r for r in host.events("reply")}
             value = lambda n: reply_value(got[n])
@@ -205,6 +208,17 @@ class NativePluginsTest(unittest.TestCase):
             self.assertEqual(value(23), ("ok", None))
             host.wait_output("echo_channel: plugin released\n")
             self.assertEqual(value(24), ("empty",))
+            # Lent (transfer none) but for the registry's new registrar (transfer full).
+            self.assertEqual(value(25), ("ok", {
+                "fl_plugin_registrar_get_messenger": 0,
+                "fl_plugin_registrar_get_texture_registrar": 0,
+                "fl_plugin_registrar_get_view": 0,
+                "fl_view_get_engine": 0,
+                "fl_engine_get_binary_messenger": 0,
+                "fl_engine_get_texture_registrar": 0,
+                "fl_engine_for_id": 0,
+                "fl_plugin_registry_get_registrar_for_plugin": 1,
+            }))
             host.wait_output("ferrowind: no handler found for channel ferrowind_test/echo\n")
 
             host.close()

@@ -325,8 +325,8 @@ TEST(FlMethodCodecs, EmptyAnswerIsNotImplemented) {
   }
 }
 
-// The result is the response's own (borrowed, as plugins written for the official library
-// use it: never released); a success made with NULL keeps NULL and says no error.
+// The result is the response's own (borrowed: plugins never release it); a success made
+// with NULL keeps NULL and says no error.
 TEST(FlMethodResponse, GetResultTellsTheKindsApart) {
   g_autoptr(FlValue) result = fl_value_new_int(42);
   g_autoptr(FlValue) details = fl_value_new_string("more");

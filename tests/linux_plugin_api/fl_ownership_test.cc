@@ -4,6 +4,8 @@
 // inside the result must be gone then. A getter that hands out a new reference where a lent
 // one is due leaves the object alive (and the address sanitizer's leak check fails the run);
 // one that lends where a new reference is due is released twice, which that build reports.
+// The getters of the objects only a running host makes (registrar, registry, view, engine)
+// are counted by a test plugin instead (view_dialog's "ownership", tests/e2e).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,7 +70,7 @@ void Iterate(const bool& done) {
 
 struct Row {
   const char* getter;
-  const char* transfer;  // "full" or "none", as the official headers annotate it
+  const char* transfer;  // "full" or "none", as the API's headers annotate it
   // Uses the getter as a plugin does, releases what the plugin owns and says whether the
   // tracked object inside the result still lives.
   std::function<bool()> leaves_alive;

@@ -94,6 +94,73 @@ std::vector<WireCase> WireCases() {
   };
 }
 
+// A subclass that overrides both slots, counts its calls and chains up for every value, as
+// generated codecs do for the values that are not their own types. With it, every value
+// goes through the slots; the base class alone writes and reads a message in one step.
+// Both must give the same bytes and values, and the subclass must be called for each value.
+struct CountingCodec {
+  FlStandardMessageCodec parent_instance;
+  int writes;
+  int reads;
+};
+struct CountingCodecClass {
+  FlStandardMessageCodecClass parent_class;
+};
+G_DEFINE_TYPE(CountingCodec, counting_codec, fl_standard_message_codec_get_type())
+
+gboolean counting_codec_write_value(FlStandardMessageCodec* codec, GByteArray* buffer,
+                                    FlValue* value, GError** error) {
+  reinterpret_cast<CountingCodec*>(codec)->writes++;
+  return FL_STANDARD_MESSAGE_CODEC_CLASS(counting_codec_parent_class)
+      ->write_value(codec, buffer, value, error);
+}
+
+FlValue* counting_codec_read_value_of_type(FlStandardMessageCodec* codec, GBytes* buffer,
+                                           size_t* offset, int type, GError** error) {
+  reinterpret_cast<CountingCodec*>(codec)->reads++;
+  return FL_STANDARD_MESSAGE_CODEC_CLASS(counting_codec_parent_class)
+      ->read_value_of_type(codec, buffer, offset, type, error);
+}
+
+void counting_codec_class_init(CountingCodecClass* klass) {
+  FL_STANDARD_MESSAGE_CODEC_CLASS(klass)->write_value = counting_codec_write_value;
+  FL_STANDARD_MESSAGE_CODEC_CLASS(klass)->read_value_of_type = counting_codec_read_value_of_type;
+}
+
+void counting_codec_init(CountingCodec* self) {
+  self->writes = 0;
+  self->reads = 0;
+}
+
+CountingCodec* counting_codec_new() {
+  return static_cast<CountingCodec*>(g_object_new(counting_codec_get_type(), nullptr));
+}
+
+// The base codec and the counting subclass, for rules that hold whichever path a value
+// takes.
+class BothCodecs {
+ public:
+  BothCodecs()
+      : base_(fl_standard_message_codec_new()),
+        counting_(counting_codec_new()),
+        all_{{"one step", base_}, {"through the slots", FL_STANDARD_MESSAGE_CODEC(counting_)}} {}
+  ~BothCodecs() {
+    g_object_unref(base_);
+    g_object_unref(counting_);
+  }
+  BothCodecs(const BothCodecs&) = delete;
+  BothCodecs& operator=(const BothCodecs&) = delete;
+
+  const std::vector<std::pair<const char*, FlStandardMessageCodec*>>& all() const { return all_; }
+  FlStandardMessageCodec* base() const { return base_; }
+  CountingCodec* counting() const { return counting_; }
+
+ private:
+  FlStandardMessageCodec* base_;
+  CountingCodec* counting_;
+  std::vector<std::pair<const char*, FlStandardMessageCodec*>> all_;
+};
+
 TEST(FlStandardMessageCodec, SameBytesBothWays) {
   g_autoptr(FlStandardMessageCodec) codec = fl_standard_message_codec_new();
   for (const auto& c : WireCases()) {
@@ -218,16 +285,18 @@ TEST(FlStandardMessageCodec, DecodeErrorsCarryTheirCodes) {
       {"01 ff ff", FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA},
       {"00 00", FL_MESSAGE_CODEC_ERROR_ADDITIONAL_DATA},
   };
-  g_autoptr(FlStandardMessageCodec) codec = fl_standard_message_codec_new();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.hex);
-    g_autoptr(GBytes) bytes = HexBytes(c.hex);
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(FlValue) value = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), bytes,
-                                                               &error);
-    ASSERT_EQ(value, nullptr) << TextOf(value);
-    ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(g_error_matches(error, FL_MESSAGE_CODEC_ERROR, c.code)) << error->message;
+  BothCodecs codecs;
+  for (auto [path, codec] : codecs.all()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(path) + ": " + c.hex);
+      g_autoptr(GBytes) bytes = HexBytes(c.hex);
+      g_autoptr(GError) error = nullptr;
+      g_autoptr(FlValue) value = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), bytes,
+                                                                 &error);
+      ASSERT_EQ(value, nullptr) << TextOf(value);
+      ASSERT_NE(error, nullptr);
+      EXPECT_TRUE(g_error_matches(error, FL_MESSAGE_CODEC_ERROR, c.code)) << error->message;
+    }
   }
 }
 
@@ -306,25 +375,29 @@ TEST(FlStandardMessageCodec, EveryPrefixOfAValidMessageFails) {
       Map({{"k", List({fl_value_new_string(std::string(300, 'q').c_str())})},
            {"f", fl_value_new_float(1.0)}}),
   });
-  g_autoptr(FlStandardMessageCodec) codec = fl_standard_message_codec_new();
-  g_autoptr(GBytes) whole = Encode(FL_MESSAGE_CODEC(codec), value, nullptr);
-  ASSERT_NE(whole, nullptr);
-  gsize size = 0;
-  const auto* data = static_cast<const uint8_t*>(g_bytes_get_data(whole, &size));
-  for (size_t n = 1; n < size; ++n) {
-    // A heap copy of exactly n bytes, so that an overread is caught by the address sanitizer.
-    g_autoptr(GBytes) prefix = g_bytes_new(data, n);
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(FlValue) decoded = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), prefix,
-                                                                 &error);
-    EXPECT_EQ(decoded, nullptr) << "prefix of " << n << " bytes decoded";
-    EXPECT_TRUE(g_error_matches(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA))
-        << n;
+  BothCodecs codecs;
+  for (auto [path, codec] : codecs.all()) {
+    SCOPED_TRACE(path);
+    g_autoptr(GBytes) whole = Encode(FL_MESSAGE_CODEC(codec), value, nullptr);
+    ASSERT_NE(whole, nullptr);
+    gsize size = 0;
+    const auto* data = static_cast<const uint8_t*>(g_bytes_get_data(whole, &size));
+    for (size_t n = 1; n < size; ++n) {
+      // A heap copy of exactly n bytes, so that an overread is caught by the address sanitizer.
+      g_autoptr(GBytes) prefix = g_bytes_new(data, n);
+      g_autoptr(GError) error = nullptr;
+      g_autoptr(FlValue) decoded =
+          fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), prefix, &error);
+      EXPECT_EQ(decoded, nullptr) << "prefix of " << n << " bytes decoded";
+      EXPECT_TRUE(
+          g_error_matches(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_OUT_OF_DATA))
+          << n;
+    }
+    g_autoptr(FlValue) decoded =
+        fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), whole, nullptr);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_TRUE(fl_value_equal(decoded, value));
   }
-  g_autoptr(FlValue) decoded = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), whole,
-                                                               nullptr);
-  ASSERT_NE(decoded, nullptr);
-  EXPECT_TRUE(fl_value_equal(decoded, value));
 }
 
 // Padding counts from the message's first byte, not from an address: a message that starts
@@ -360,42 +433,46 @@ TEST(FlStandardMessageCodec, NestingIsLimitedBothWays) {
     bytes.push_back(0x00);
     return bytes;
   };
-  g_autoptr(FlStandardMessageCodec) codec = fl_standard_message_codec_new();
-  auto decode = [&](const std::vector<uint8_t>& bytes, GError** error) {
-    g_autoptr(GBytes) message = g_bytes_new(bytes.data(), bytes.size());
-    return fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), message, error);
-  };
-  g_autoptr(FlValue) deepest = decode(nested_lists(limit), nullptr);
-  EXPECT_NE(deepest, nullptr);
-  for (int levels : {limit + 1, 200000}) {
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(FlValue) refused = decode(nested_lists(levels), &error);
-    EXPECT_EQ(refused, nullptr) << levels;
-    EXPECT_TRUE(g_error_matches(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED));
-  }
-  // Maps nest through their keys as well.
-  std::vector<uint8_t> map_keys;
-  for (int i = 0; i <= limit; ++i) map_keys.insert(map_keys.end(), {0x0d, 0x01});
-  g_autoptr(GError) map_error = nullptr;
-  g_autoptr(FlValue) map_refused = decode(map_keys, &map_error);
-  EXPECT_EQ(map_refused, nullptr);
-  EXPECT_TRUE(g_error_matches(map_error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED));
+  BothCodecs codecs;
+  for (auto [path, codec] : codecs.all()) {
+    SCOPED_TRACE(path);
+    auto decode = [&](const std::vector<uint8_t>& bytes, GError** error) {
+      g_autoptr(GBytes) message = g_bytes_new(bytes.data(), bytes.size());
+      return fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), message, error);
+    };
+    g_autoptr(FlValue) deepest = decode(nested_lists(limit), nullptr);
+    EXPECT_NE(deepest, nullptr);
+    for (int levels : {limit + 1, 200000}) {
+      g_autoptr(GError) error = nullptr;
+      g_autoptr(FlValue) refused = decode(nested_lists(levels), &error);
+      EXPECT_EQ(refused, nullptr) << levels;
+      EXPECT_TRUE(g_error_matches(error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED));
+    }
+    // Maps nest through their keys as well.
+    std::vector<uint8_t> map_keys;
+    for (int i = 0; i <= limit; ++i) map_keys.insert(map_keys.end(), {0x0d, 0x01});
+    g_autoptr(GError) map_error = nullptr;
+    g_autoptr(FlValue) map_refused = decode(map_keys, &map_error);
+    EXPECT_EQ(map_refused, nullptr);
+    EXPECT_TRUE(g_error_matches(map_error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED));
 
-  // The writer refuses what the reader would refuse, and the failed value leaves the
-  // caller's buffer as it was.
-  g_autoptr(GByteArray) buffer = g_byte_array_new();
-  const uint8_t before = 0xaa;
-  g_byte_array_append(buffer, &before, 1);
-  FlValue* value = fl_value_new_null();
-  for (int i = 0; i < limit; ++i) value = List({value});
-  EXPECT_TRUE(fl_standard_message_codec_write_value(codec, buffer, value, nullptr));
-  g_byte_array_set_size(buffer, 1);
-  value = List({value});
-  g_autoptr(GError) write_error = nullptr;
-  EXPECT_FALSE(fl_standard_message_codec_write_value(codec, buffer, value, &write_error));
-  EXPECT_TRUE(g_error_matches(write_error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED));
-  EXPECT_EQ(buffer->len, 1u);
-  fl_value_unref(value);
+    // The writer refuses what the reader would refuse, and the failed value leaves the
+    // caller's buffer as it was.
+    g_autoptr(GByteArray) buffer = g_byte_array_new();
+    const uint8_t before = 0xaa;
+    g_byte_array_append(buffer, &before, 1);
+    FlValue* value = fl_value_new_null();
+    for (int i = 0; i < limit; ++i) value = List({value});
+    EXPECT_TRUE(fl_standard_message_codec_write_value(codec, buffer, value, nullptr));
+    g_byte_array_set_size(buffer, 1);
+    value = List({value});
+    g_autoptr(GError) write_error = nullptr;
+    EXPECT_FALSE(fl_standard_message_codec_write_value(codec, buffer, value, &write_error));
+    EXPECT_TRUE(
+        g_error_matches(write_error, FL_MESSAGE_CODEC_ERROR, FL_MESSAGE_CODEC_ERROR_FAILED));
+    EXPECT_EQ(buffer->len, 1u);
+    fl_value_unref(value);
+  }
 }
 
 TEST(FlStandardMessageCodec, CustomValuesNeedASubclass) {
@@ -537,6 +614,243 @@ TEST_F(GeneratedCodec, MethodCodecRoutesValuesThroughIt) {
   FlValue* result = fl_method_success_response_get_result(FL_METHOD_SUCCESS_RESPONSE(response));
   ASSERT_EQ(fl_value_get_custom_type(result), TEST_POINT_TYPE);
   EXPECT_EQ(test_point_get_x(TEST_POINT(fl_value_get_custom_value_object(result))), 9);
+}
+
+// The values in a tree, each list and map counted with its children.
+int CountValues(FlValue* value) {
+  int count = 1;
+  const FlValueType type = fl_value_get_type(value);
+  for (size_t i = 0; type == FL_VALUE_TYPE_LIST && i < fl_value_get_length(value); ++i) {
+    count += CountValues(fl_value_get_list_value(value, i));
+  }
+  for (size_t i = 0; type == FL_VALUE_TYPE_MAP && i < fl_value_get_length(value); ++i) {
+    count += CountValues(fl_value_get_map_key(value, i)) +
+             CountValues(fl_value_get_map_value(value, i));
+  }
+  return count;
+}
+
+std::string TextOfLength(size_t length, uint8_t seed) {
+  std::string text;
+  // No NUL: a text ends at its first one.
+  for (size_t i = 0; i < length; ++i) text += static_cast<char>(1 + (seed + 37 * i) % 255);
+  return text;
+}
+
+// Every kind, nested, with floats and numeric lists at every padding, texts of every short
+// length and sizes in all three forms.
+std::vector<std::function<FlValue*()>> RichValues() {
+  std::vector<std::function<FlValue*()>> values = {
+      [] { return fl_value_new_null(); },
+      [] { return fl_value_new_int(G_MININT32); },
+      [] { return fl_value_new_int(int64_t{G_MAXINT32} + 1); },
+      [] { return fl_value_new_float(-0.0); },
+      [] { return fl_value_new_string(std::string(300, 'x').c_str()); },
+      [] { return fl_value_new_uint8_list(std::vector<uint8_t>(70000, 7).data(), 70000); },
+      [] {
+        FlValue* list = fl_value_new_list();
+        for (int i = 0; i < 254; ++i) fl_value_append_take(list, fl_value_new_int(i));
+        return list;
+      },
+  };
+  for (int shift = 0; shift < 8; ++shift) {
+    values.push_back([shift] {
+      const int32_t int32s[] = {1, -2, 3};
+      const int64_t int64s[] = {-4};
+      const double doubles[] = {0.5, 1e300};
+      const float floats[] = {1.5f, -2.0f};
+      const uint8_t bytes[] = {9, 8, 7};
+      FlValue* list = fl_value_new_list();
+      for (int i = 0; i < shift; ++i) fl_value_append_take(list, fl_value_new_bool(i % 2 == 0));
+      for (FlValue* v : {fl_value_new_float(2.25), fl_value_new_int32_list(int32s, 3),
+                         fl_value_new_int64_list(int64s, 1), fl_value_new_float_list(doubles, 2),
+                         fl_value_new_float32_list(floats, 2), fl_value_new_uint8_list(bytes, 3),
+                         fl_value_new_int32_list(nullptr, 0), fl_value_new_float_list(nullptr, 0)}) {
+        fl_value_append_take(list, v);
+      }
+      return list;
+    });
+  }
+  values.push_back([] {
+    FlValue* texts = fl_value_new_list();
+    FlValue* map = fl_value_new_map();
+    for (size_t length = 0; length <= 40; ++length) {
+      std::string text = TextOfLength(length, static_cast<uint8_t>(length));
+      fl_value_append_take(texts, fl_value_new_string(text.c_str()));
+      fl_value_set_string_take(map, text.c_str(), fl_value_new_int(static_cast<int64_t>(length)));
+    }
+    FlValue* odd_keys = fl_value_new_map();
+    fl_value_set_take(odd_keys, fl_value_new_int(1), fl_value_new_null());
+    fl_value_set_take(odd_keys, List({fl_value_new_string("k")}), fl_value_new_float(1.0));
+    fl_value_set_take(odd_keys, fl_value_new_map(), fl_value_new_list());
+    return List({texts, map, odd_keys, List({List({Map({{"deep", List({})}})})})});
+  });
+  return values;
+}
+
+TEST(FlStandardMessageCodec, OneStepAndSlotsWriteAndReadTheSameBytes) {
+  BothCodecs codecs;
+  CountingCodec* counting = codecs.counting();
+  for (const auto& make : RichValues()) {
+    g_autoptr(FlValue) value = make();
+    SCOPED_TRACE(TextOf(value).substr(0, 80));
+    counting->writes = 0;
+    g_autoptr(GBytes) one_step = Encode(FL_MESSAGE_CODEC(codecs.base()), value, nullptr);
+    g_autoptr(GBytes) slots = Encode(FL_MESSAGE_CODEC(counting), value, nullptr);
+    ASSERT_NE(one_step, nullptr);
+    ASSERT_NE(slots, nullptr);
+    EXPECT_TRUE(g_bytes_equal(one_step, slots));
+    EXPECT_EQ(counting->writes, CountValues(value));
+
+    // Appended after other bytes, padding counts from the array's first byte.
+    for (guint before = 1; before < 8; ++before) {
+      g_autoptr(GByteArray) a = g_byte_array_new();
+      g_autoptr(GByteArray) b = g_byte_array_new();
+      const uint8_t filler[8] = {0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa};
+      g_byte_array_append(a, filler, before);
+      g_byte_array_append(b, filler, before);
+      ASSERT_TRUE(fl_standard_message_codec_write_value(codecs.base(), a, value, nullptr));
+      ASSERT_TRUE(fl_standard_message_codec_write_value(FL_STANDARD_MESSAGE_CODEC(counting), b,
+                                                        value, nullptr));
+      ASSERT_EQ(a->len, b->len);
+      EXPECT_EQ(memcmp(a->data, b->data, a->len), 0) << before;
+    }
+
+    for (auto [path, codec] : codecs.all()) {
+      counting->reads = 0;
+      g_autoptr(GError) error = nullptr;
+      g_autoptr(FlValue) decoded =
+          fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), one_step, &error);
+      ASSERT_NE(decoded, nullptr) << path << ": " << error->message;
+      EXPECT_TRUE(fl_value_equal(decoded, value)) << path;
+    }
+    EXPECT_EQ(counting->reads, CountValues(value));
+  }
+}
+
+// Texts are written and read without a library call when short: every length up to and
+// past that bound, alone, in a list and in a map, against bytes written out by hand.
+TEST(FlStandardMessageCodec, TextsOfEveryShortLengthThroughEveryPath) {
+  auto wire = [](const std::string& text) {
+    return "07 " + ToHex({static_cast<uint8_t>(text.size())}) + " " +
+           ToHex(std::vector<uint8_t>(text.begin(), text.end()));
+  };
+  BothCodecs codecs;
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string text = TextOfLength(length, static_cast<uint8_t>(length));
+    const std::string other = TextOfLength(length, 200);
+    const std::string cases[][2] = {
+        {"alone", wire(text)},
+        {"list", "0c 02 " + wire(text) + " " + wire(other)},
+        {"map", "0d " + std::string(length == 0 ? "01 " : "02 ") + wire(text) + " " + wire(other) +
+                    (length == 0 ? "" : " " + wire(other) + " " + wire(text))},
+    };
+    for (const auto& [name, hex] : cases) {
+      SCOPED_TRACE(std::to_string(length) + " " + name);
+      g_autoptr(FlValue) value = nullptr;
+      if (name == "alone") {
+        value = fl_value_new_string(text.c_str());
+      } else if (name == "list") {
+        value = List({fl_value_new_string(text.c_str()), fl_value_new_string(other.c_str())});
+      } else {
+        value = fl_value_new_map();
+        fl_value_set_string_take(value, text.c_str(), fl_value_new_string(other.c_str()));
+        fl_value_set_string_take(value, other.c_str(), fl_value_new_string(text.c_str()));
+      }
+      for (auto [path, codec] : codecs.all()) {
+        g_autoptr(GBytes) bytes = Encode(FL_MESSAGE_CODEC(codec), value, nullptr);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(HexOf(bytes), ToHex(Hex(hex))) << path;
+        // Exactly the message's bytes, so that a read past them shows under the sanitizer.
+        g_autoptr(GBytes) exact = HexBytes(hex);
+        g_autoptr(FlValue) back = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), exact,
+                                                                  nullptr);
+        ASSERT_NE(back, nullptr) << path;
+        EXPECT_TRUE(fl_value_equal(back, value)) << path << ": " << TextOf(back);
+      }
+    }
+  }
+}
+
+// A text is a C string: nothing after a NUL is kept, so texts that agree up to one are the
+// same text, also as map keys.
+TEST(FlStandardMessageCodec, TextsEndAtTheirFirstNul) {
+  BothCodecs codecs;
+  for (auto [path, codec] : codecs.all()) {
+    SCOPED_TRACE(path);
+    g_autoptr(GBytes) text = HexBytes("07 03 61 00 62");
+    g_autoptr(FlValue) decoded = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), text,
+                                                                 nullptr);
+    ASSERT_NE(decoded, nullptr);
+    g_autoptr(FlValue) a = fl_value_new_string("a");
+    EXPECT_TRUE(fl_value_equal(decoded, a));
+    g_autoptr(GBytes) again = Encode(FL_MESSAGE_CODEC(codec), decoded, nullptr);
+    EXPECT_EQ(HexOf(again), "07 01 61");
+    g_autoptr(FlValue) sized = fl_value_new_string_sized("a\0b", 3);
+    g_autoptr(GBytes) sized_bytes = Encode(FL_MESSAGE_CODEC(codec), sized, nullptr);
+    EXPECT_EQ(HexOf(sized_bytes), "07 01 61");
+
+    g_autoptr(GBytes) keys = HexBytes("0d 02 07 03 61 00 62 01 07 01 61 02");
+    g_autoptr(FlValue) map = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), keys,
+                                                             nullptr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(TextOf(map), "{a: false}");
+  }
+}
+
+// Maps of text keys are checked for a repeated key pair by pair when small and by hashing
+// when large; keys that share their first and last eight bytes must still tell apart.
+TEST(FlStandardMessageCodec, RepeatedTextKeysInSmallAndLargeMaps) {
+  auto map_of = [](const std::vector<std::pair<std::string, int>>& entries) {
+    std::string hex = "0d " + ToHex({static_cast<uint8_t>(entries.size())});
+    for (const auto& [key, number] : entries) {
+      hex += " 07 " + ToHex({static_cast<uint8_t>(key.size())}) + " " +
+             ToHex(std::vector<uint8_t>(key.begin(), key.end())) + " 03 " +
+             ToHex({static_cast<uint8_t>(number)}) + " 00 00 00";
+    }
+    return hex;
+  };
+  std::vector<std::pair<std::string, int>> small, large, similar;
+  // Each map repeats one key, last, with the value 99.
+  for (int i = 0; i < 10; ++i) small.push_back({"key " + std::to_string(i), i});
+  small.push_back({"key 3", 99});
+  for (int i = 0; i < 40; ++i) large.push_back({"flutter." + std::to_string(i), i});
+  large.push_back({"flutter.39", 99});
+  // Equal lengths, alike but for their first or last byte, and one long key that repeats.
+  for (std::string key : {"abcdefghij", "abcdefghiX", "abcdefghijkl", "Xbcdefghijkl", "abcdef",
+                          "abcdeX", "0123456789abcdefXYZ", "0123456789abcdefXYW"}) {
+    similar.push_back({key, static_cast<int>(similar.size())});
+  }
+  std::vector<std::pair<std::string, int>> similar_long = similar;
+  similar.push_back({"abcdefghij", 99});
+  similar_long.push_back({"0123456789abcdefXYZ", 99});
+  struct Case {
+    const char* name;
+    std::string hex;
+    size_t length;
+    std::string repeated_key;
+  };
+  const Case cases[] = {
+      {"small", map_of(small), 10, "key 3"},
+      {"large", map_of(large), 40, "flutter.39"},
+      {"similar keys", map_of(similar), 8, "abcdefghij"},
+      {"similar long keys", map_of(similar_long), 8, "0123456789abcdefXYZ"},
+  };
+  BothCodecs codecs;
+  for (auto [path, codec] : codecs.all()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(path) + ": " + c.name);
+      g_autoptr(GBytes) bytes = HexBytes(c.hex);
+      g_autoptr(GError) error = nullptr;
+      g_autoptr(FlValue) map = fl_message_codec_decode_message(FL_MESSAGE_CODEC(codec), bytes,
+                                                               &error);
+      ASSERT_NE(map, nullptr) << error->message;
+      EXPECT_EQ(fl_value_get_length(map), c.length);
+      FlValue* later = fl_value_lookup_string(map, c.repeated_key.c_str());
+      ASSERT_NE(later, nullptr);
+      EXPECT_EQ(fl_value_get_int(later), 99);
+    }
+  }
 }
 
 }  // namespace

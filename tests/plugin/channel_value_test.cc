@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "plugin/error.h"
 
@@ -62,6 +64,42 @@ TEST(ChannelValue, KindsNeverConvert) {
   EXPECT_EQ(ChannelValue(int64_t{7}).AsInteger(), 7);
   EXPECT_EQ(ChannelValue(7.0).AsInteger(), std::nullopt);
   EXPECT_TRUE(ChannelValue("lit").Is<std::string>());
+}
+
+// Text keys order byte by byte, unsigned, the shorter first when one begins the other; the
+// comparison works on eight bytes at a time, so texts that agree up to and past each eighth
+// byte are where it could go wrong.
+TEST(ChannelValue, TextKeysOrderByUnsignedBytes) {
+  std::vector<std::string> texts = {""};
+  const char alphabet[] = {'\0', 'a', 'b', '\x7f', '\x80', '\xff'};
+  for (size_t length = 1; length <= 3; ++length) {
+    std::vector<std::string> grown;
+    for (const auto& t : texts) {
+      if (t.size() == length - 1) {
+        for (char c : alphabet) grown.push_back(t + c);
+      }
+    }
+    texts.insert(texts.end(), grown.begin(), grown.end());
+  }
+  // The same endings after common prefixes of 5, 8, 13, 16 and 40 bytes.
+  const size_t short_count = texts.size();
+  for (size_t prefix : {5, 8, 13, 16, 40}) {
+    for (size_t i = 0; i < short_count; i += 7) {
+      texts.push_back(std::string(prefix, 'p') + texts[i]);
+    }
+  }
+  auto unsigned_less = [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
+  };
+  ChannelValueLess less;
+  for (const auto& a : texts) {
+    for (const auto& b : texts) {
+      ASSERT_EQ(less(ChannelValue(a), ChannelValue(b)), unsigned_less(a, b))
+          << testing::PrintToString(a) << " < " << testing::PrintToString(b);
+    }
+  }
 }
 
 // Float keys compare by value: 0.0 and -0.0 are one key, and every NaN is one key.

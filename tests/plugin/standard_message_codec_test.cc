@@ -160,6 +160,93 @@ TEST(StandardMessageCodec, RoundTripKeepsEveryKind) {
   }
 }
 
+// A text of `length` bytes that differ from each other and from their neighbours' texts,
+// including bytes above 0x7f and NUL.
+std::string TextOfLength(size_t length, uint8_t seed) {
+  std::string text;
+  for (size_t i = 0; i < length; ++i) text += static_cast<char>(seed + 37 * i);
+  return text;
+}
+
+// The wire form of a text, written out by hand (sizes below 254 take one byte).
+Bytes TextBytes(const std::string& text) {
+  Bytes bytes(2 + text.size());
+  bytes[0] = 7;
+  bytes[1] = static_cast<uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + 2);
+  return bytes;
+}
+
+// Texts are written and read without a library call when short: every length up to and past
+// that bound, alone, in lists and as map keys and values, written out and read back.
+TEST(StandardMessageCodec, TextsOfEveryShortLengthThroughEveryPath) {
+  StandardMessageCodec codec;
+  for (size_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    const std::string text = TextOfLength(length, static_cast<uint8_t>(length));
+    const std::string other = TextOfLength(length, 0xf0);
+    const Bytes alone = TextBytes(text);
+
+    Bytes list = {12, 2};
+    for (const auto& t : {text, other}) {
+      Bytes b = TextBytes(t);
+      list.insert(list.end(), b.begin(), b.end());
+    }
+    // The key that sorts first comes first.
+    const auto& [low, high] = std::minmax(text, other, [](const std::string& a, const std::string& b) {
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                          [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+    });
+    Bytes map = {13, static_cast<uint8_t>(low == high ? 1 : 2)};
+    for (const auto* key : {&low, &high}) {
+      if (key == &high && low == high) break;
+      Bytes k = TextBytes(*key), v = TextBytes(text);
+      map.insert(map.end(), k.begin(), k.end());
+      map.insert(map.end(), v.begin(), v.end());
+    }
+    ChannelMap map_value;
+    map_value.insert_or_assign(text, text);
+    map_value.insert_or_assign(other, text);
+
+    const std::pair<ChannelValue, Bytes> cases[] = {
+        {text, alone}, {ChannelList{text, other}, list}, {map_value, map}};
+    for (const auto& [value, wire] : cases) {
+      auto bytes = codec.EncodeMessage(value);
+      ASSERT_TRUE(bytes.has_value()) << bytes.error().text();
+      EXPECT_EQ(ToHex(*bytes), ToHex(wire));
+      // Read from a copy of exactly its size, so that reading a byte too many shows under the
+      // address sanitizer.
+      std::vector<uint8_t> exact(wire.begin(), wire.end());
+      auto back = codec.DecodeMessage(exact);
+      ASSERT_TRUE(back.has_value()) << back.error().text();
+      EXPECT_TRUE(SameValue(*back, value)) << FormatValue(*back);
+    }
+  }
+}
+
+// The writer gathers short pieces in a block of its own: texts of every short length, in a
+// run long enough to fill it many times over, land at every offset of its end.
+TEST(StandardMessageCodec, LongRunsOfShortTextsKeepTheirBytes) {
+  ChannelList list;
+  Bytes wire = {12, 254};
+  const size_t count = 1000;
+  wire.push_back(static_cast<uint8_t>(count & 0xff));
+  wire.push_back(static_cast<uint8_t>(count >> 8));
+  for (size_t i = 0; i < count; ++i) {
+    std::string text = TextOfLength(i % 20, static_cast<uint8_t>(i));
+    Bytes b = TextBytes(text);
+    wire.insert(wire.end(), b.begin(), b.end());
+    list.push_back(std::move(text));
+  }
+  StandardMessageCodec codec;
+  auto bytes = codec.EncodeMessage(list);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_TRUE(*bytes == wire);
+  auto back = codec.DecodeMessage(*bytes);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, ChannelValue(list));
+}
+
 struct DecodeCase {
   const char* hex;
   ChannelValue want;
@@ -175,6 +262,10 @@ TEST(StandardMessageCodec, DecodesLenientForms) {
       // The later pair of a repeated key wins.
       {"0d 02 07 01 61 03 01 00 00 00 07 01 61 03 02 00 00 00",
        ChannelValue(Map({{"a", int32_t{2}}}))},
+      // Keys out of order find their place, text keys and others alike.
+      {"0d 04 07 01 62 03 01 00 00 00 07 01 61 03 02 00 00 00 03 05 00 00 00 00"
+       " 07 01 62 03 03 00 00 00",
+       ChannelValue(Map({{"a", int32_t{2}}, {"b", int32_t{3}}, {int32_t{5}, ChannelValue()}}))},
       // Tag 3 is always int32, tag 4 always int64.
       {"03 01 00 00 00", int32_t{1}},
       {"04 01 00 00 00 00 00 00 00", int64_t{1}},

@@ -134,6 +134,8 @@ void toplevel_state_plugin_register_with_registrar(FlPluginRegistrar* registrar)
   GtkWindow* window = toplevel_of(plugin);
   if (window != NULL) {
     plugin->window = GTK_WINDOW(g_object_ref(window));
+    // As plugins that follow their window's moves and sizes do.
+    gtk_widget_add_events(GTK_WIDGET(window), GDK_STRUCTURE_MASK);
     plugin->state_handler =
         g_signal_connect_after(window, "window-state-event", G_CALLBACK(on_window_state), plugin);
   }

@@ -6,6 +6,9 @@
 //   open     -> shows a dialog titled "view_dialog test dialog", transient for the view's
 //               toplevel; answers null
 //   close    -> destroys it; answers null
+//   ownership -> {getter: references it added}, for the getters of the objects the host
+//               makes (the registrar's, the view's, the engine's, the registry's): a lent
+//               result adds none, a new one (transfer full) one
 // Its handler's user data is released, with a line, when the engine stops.
 #include "include/view_dialog/view_dialog_plugin.h"
 
@@ -49,6 +52,36 @@ static void method_call_cb(FlMethodChannel* channel, FlMethodCall* method_call,
                                                                          engine) == messenger));
     fl_value_append_take(result, fl_value_new_string(atk_get_toolkit_name()));
     fl_value_append_take(result, fl_value_new_bool(g_getenv("NO_AT_BRIDGE") == NULL));
+    fl_method_call_respond_success(method_call, result, NULL);
+  } else if (strcmp(method, "ownership") == 0) {
+    g_autoptr(FlValue) result = fl_value_new_map();
+    FlPluginRegistrar* registrar = plugin->registrar;
+    FlView* view = fl_plugin_registrar_get_view(registrar);
+    FlEngine* engine = fl_view_get_engine(view);
+// The references a second call of the getter adds to the object the first one gave.
+#define ADDED(name, call)                                                                 \
+  do {                                                                                    \
+    GObject* object = G_OBJECT(call);                                                     \
+    const guint before = object->ref_count;                                               \
+    (void)(call);                                                                         \
+    fl_value_set_string_take(result, name, fl_value_new_int((int64_t)object->ref_count -  \
+                                                            (int64_t)before));            \
+  } while (0)
+    ADDED("fl_plugin_registrar_get_messenger", fl_plugin_registrar_get_messenger(registrar));
+    ADDED("fl_plugin_registrar_get_texture_registrar",
+          fl_plugin_registrar_get_texture_registrar(registrar));
+    ADDED("fl_plugin_registrar_get_view", fl_plugin_registrar_get_view(registrar));
+    ADDED("fl_view_get_engine", fl_view_get_engine(view));
+    ADDED("fl_engine_get_binary_messenger", fl_engine_get_binary_messenger(engine));
+    ADDED("fl_engine_get_texture_registrar", fl_engine_get_texture_registrar(engine));
+    ADDED("fl_engine_for_id", fl_engine_for_id(0));
+#undef ADDED
+    // A new registrar is the caller's alone: its one reference.
+    FlPluginRegistrar* fresh =
+        fl_plugin_registry_get_registrar_for_plugin(FL_PLUGIN_REGISTRY(view), "Another");
+    fl_value_set_string_take(result, "fl_plugin_registry_get_registrar_for_plugin",
+                             fl_value_new_int(G_OBJECT(fresh)->ref_count));
+    g_object_unref(fresh);
     fl_method_call_respond_success(method_call, result, NULL);
   } else if (strcmp(method, "open") == 0 && plugin->dialog == NULL) {
     plugin->dialog = gtk_message_dialog_new(toplevel_of(plugin), GTK_DIALOG_DESTROY_WITH_PARENT,
