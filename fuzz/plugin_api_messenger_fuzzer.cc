@@ -4,8 +4,8 @@
 // with how the plugin's handler behaves (answers at once with success, error or not
 // implemented, answers twice, keeps the call for later, drops it unanswered), a later
 // answer to a kept call, or a handler removed and put back. At the end every kept call is
-// answered or dropped and every channel released: each message the application sent must
-// have got exactly one reply.
+// answered or dropped, every channel released and the messenger shut down, as the engine's
+// end does: each message the application sent must have got exactly one reply.
 #include <flutter_linux/fl_basic_message_channel.h>
 #include <flutter_linux/fl_event_channel.h>
 #include <flutter_linux/fl_json_method_codec.h>
@@ -198,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       g_object_unref(handle);
       g_object_unref(channel);
     }
+    // As the engine's shutdown does: the messenger lets its installed channels go, which
+    // breaks the cycle of a channel it holds and that holds it.
+    FL_BINARY_MESSENGER_GET_IFACE(m)->shutdown(m);
   }
   for (size_t i = 0; i < answers.size(); ++i) {
     Require(*answers[i] == 1, "every message gets exactly one reply", [&] {
