@@ -170,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint8_t op = byte();
       if (op < 200) {
         w.next = static_cast<behaviour>(byte() % kinds);
-        const size_t length = std::min<size_t>(byte(), size - at);
+        const size_t wanted = byte();  // read first: it moves `at`
+        const size_t length = std::min<size_t>(wanted, size - at);
         const ferrowind::internal::Bytes message(data + at, data + at + length);
         at += length;
         answers.push_back(std::make_unique<int>(0));

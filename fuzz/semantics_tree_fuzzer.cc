@@ -44,7 +44,8 @@ class reader {
     return b < 240 ? b % 12 : number<int32_t>();
   }
   std::string text() {
-    const size_t n = std::min<size_t>(byte() % 24, size - std::min(at, size));
+    const size_t wanted = byte() % 24;  // read first: it moves `at`
+    const size_t n = std::min<size_t>(wanted, size - std::min(at, size));
     std::string out(reinterpret_cast<const char*>(data + at), n);
     at += n;
     return out;  // a C string ends at its first NUL, as the engine's
