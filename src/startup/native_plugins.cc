@@ -192,7 +192,6 @@ NativePlugins::NativePlugins(const nativePluginServices& services) {
   for (const std::string& skipped : list->skipped) {
     internal::logLine("ferrowind: " + skipped + "; line skipped");
   }
-  const std::vector<nativePluginEntry>* entries = &list->entries;
 
   // What each library would be entered through, decided from its file before anything is
   // loaded: a plugin the host serves itself is never loaded at all.
@@ -201,7 +200,7 @@ NativePlugins::NativePlugins(const nativePluginServices& services) {
     std::string function;
   };
   std::vector<planned> plan;
-  for (const nativePluginEntry& entry : *entries) {
+  for (const nativePluginEntry& entry : list->entries) {
     const std::string name = relativeName(entry.library, services.execDir);
     if (auto served = servedByHost(entry.pluginClass, "")) {
       internal::logLine("ferrowind: native plugin " + *served + " (" + name +
