@@ -2,12 +2,36 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 #include <type_traits>
+
+#include "internal/utf8/utf8.h"
 
 namespace ferrowind::embedder {
 namespace {
 
-std::string text(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+// Texts go on to the accessibility bus, whose strings must be UTF-8 (its library aborts the
+// process on one that is not): each byte that begins no well-formed sequence becomes U+FFFD,
+// as the tree's offsets already count it (one character).
+std::string text(const char* s) {
+  if (s == nullptr) return {};
+  const std::string_view raw(s);
+  if (internal::IsValidUtf8(raw)) return std::string(raw);
+  std::string out;
+  out.reserve(raw.size() + 8);
+  for (size_t i = 0; i < raw.size();) {
+    const size_t length = internal::Utf8SequenceLength(raw, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(raw, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
 
 // A forged count with a null list reads as no entries rather than a wild read.
 std::vector<int32_t> ids(const int32_t* list, size_t count) {
@@ -22,8 +46,19 @@ constexpr bool covers(size_t size, size_t offset, size_t bytes) { return size >=
   covers((record).struct_size, offsetof(std::remove_cvref_t<decltype(record)>, field), \
          sizeof((record).field))
 
+// An enum field of the engine's record by its bits. Flag sets travel in enum-typed fields, so
+// any bits may be there (a newer engine's, or garbage); reading the field as its enum type
+// would be undefined for a value outside the enumerators' range.
+template <class E>
+uint32_t bitsOf(const E& field) {
+  static_assert(std::is_enum_v<E> && sizeof(E) == sizeof(uint32_t));
+  uint32_t bits;
+  std::memcpy(&bits, &field, sizeof bits);
+  return bits;
+}
+
 // The older bits of a tristate: none is neither bit.
-uint32_t tristate(FlutterTristate t, uint32_t has, uint32_t is) {
+uint32_t tristate(uint32_t t, uint32_t has, uint32_t is) {
   if (t == kFlutterTristateTrue) return has | is;
   if (t == kFlutterTristateFalse) return has;
   return 0;
@@ -34,7 +69,7 @@ uint32_t tristate(FlutterTristate t, uint32_t has, uint32_t is) {
 uint32_t flagBitsOf(const FlutterSemanticsFlags& f) {
   uint32_t bits = 0;
   if (FERROWIND_HAS(f, is_checked)) {
-    switch (f.is_checked) {
+    switch (bitsOf(f.is_checked)) {
       case kFlutterCheckStateTrue:
         bits |= kFlutterSemanticsFlagHasCheckedState | kFlutterSemanticsFlagIsChecked;
         break;
@@ -70,7 +105,7 @@ uint32_t flagBitsOf(const FlutterSemanticsFlags& f) {
   };
   for (const tri& t : tristates) {
     if (covers(f.struct_size, t.offset, sizeof(FlutterTristate))) {
-      bits |= tristate(f.*(t.field), t.has, t.is);
+      bits |= tristate(bitsOf(f.*(t.field)), t.has, t.is);
     }
   }
   struct flag {
@@ -114,8 +149,8 @@ SemanticsNode SemanticsNode::FromEngine2(const FlutterSemanticsNode2& n) {
   if (FERROWIND_HAS(n, field)) target = convert(n.field)
   auto same = [](auto v) { return v; };
   FERROWIND_READ(node.id, id, same);
-  FERROWIND_READ(node.flags, flags__deprecated__, static_cast<uint32_t>);
-  FERROWIND_READ(node.actions, actions, static_cast<uint32_t>);
+  FERROWIND_READ(node.flags, flags__deprecated__, bitsOf);
+  FERROWIND_READ(node.actions, actions, bitsOf);
   FERROWIND_READ(node.textSelectionBase, text_selection_base, same);
   FERROWIND_READ(node.textSelectionExtent, text_selection_extent, same);
   FERROWIND_READ(node.scrollPosition, scroll_position, same);
@@ -126,7 +161,8 @@ SemanticsNode SemanticsNode::FromEngine2(const FlutterSemanticsNode2& n) {
   FERROWIND_READ(node.value, value, text);
   FERROWIND_READ(node.increasedValue, increased_value, text);
   FERROWIND_READ(node.decreasedValue, decreased_value, text);
-  FERROWIND_READ(node.textDirection, text_direction, static_cast<int32_t>);
+  auto direction = [](const auto& d) { return static_cast<int32_t>(bitsOf(d)); };
+  FERROWIND_READ(node.textDirection, text_direction, direction);
   FERROWIND_READ(node.tooltip, tooltip, text);
   FERROWIND_READ(node.headingLevel, heading_level, same);
   FERROWIND_READ(node.identifier, identifier, text);
@@ -152,8 +188,8 @@ SemanticsNode SemanticsNode::FromEngine2(const FlutterSemanticsNode2& n) {
 SemanticsNode SemanticsNode::FromEngine(const FlutterSemanticsNode& n) {
   SemanticsNode node;
   node.id = n.id;
-  node.flags = static_cast<uint32_t>(n.flags);
-  node.actions = static_cast<uint32_t>(n.actions);
+  node.flags = bitsOf(n.flags);
+  node.actions = bitsOf(n.actions);
   node.textSelectionBase = n.text_selection_base;
   node.textSelectionExtent = n.text_selection_extent;
   node.scrollPosition = n.scroll_position;
@@ -164,7 +200,7 @@ SemanticsNode SemanticsNode::FromEngine(const FlutterSemanticsNode& n) {
   node.value = text(n.value);
   node.increasedValue = text(n.increased_value);
   node.decreasedValue = text(n.decreased_value);
-  node.textDirection = static_cast<int32_t>(n.text_direction);
+  node.textDirection = static_cast<int32_t>(bitsOf(n.text_direction));
   node.rect = {n.rect.left, n.rect.top, n.rect.right, n.rect.bottom};
   const FlutterTransformation& t = n.transform;
   node.transform = {t.scaleX, t.skewX, t.transX, t.skewY, t.scaleY, t.transY,
@@ -182,13 +218,13 @@ SemanticsNode SemanticsNode::FromEngine(const FlutterSemanticsNode& n) {
 }
 
 SemanticsCustomAction SemanticsCustomAction::FromEngine(const FlutterSemanticsCustomAction& a) {
-  return {a.id, static_cast<uint32_t>(a.override_action), text(a.label), text(a.hint)};
+  return {a.id, bitsOf(a.override_action), text(a.label), text(a.hint)};
 }
 
 SemanticsCustomAction SemanticsCustomAction::FromEngine2(const FlutterSemanticsCustomAction2& a) {
   SemanticsCustomAction action;
   if (FERROWIND_HAS(a, id)) action.id = a.id;
-  if (FERROWIND_HAS(a, override_action)) action.overrideAction = static_cast<uint32_t>(a.override_action);
+  if (FERROWIND_HAS(a, override_action)) action.overrideAction = bitsOf(a.override_action);
   if (FERROWIND_HAS(a, label)) action.label = text(a.label);
   if (FERROWIND_HAS(a, hint)) action.hint = text(a.hint);
   return action;

@@ -45,7 +45,8 @@ class OperationReader {
 
   // A text of up to 255 bytes, taken as it is (maybe not UTF-8).
   std::string text() {
-    size_t n = std::min<size_t>(byte(), size_ - std::min(at_, size_));
+    const size_t wanted = byte();  // read first: it moves at_
+    size_t n = std::min<size_t>(wanted, size_ - std::min(at_, size_));
     std::string out(reinterpret_cast<const char*>(data_ + at_), n);
     at_ += n;
     return out;

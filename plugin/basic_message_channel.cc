@@ -28,7 +28,10 @@ internal::Expected<void> BasicMessageChannel::State::handleChannelMessage(
     std::lock_guard lock(handlerMu);
     current = handler;
   }
-  if (!current) return {};
+  if (!current) {
+    responseSender->Send({});
+    return {};
+  }
 
   auto decoded = codec.DecodeMessage(message);
   if (!decoded) return internal::Wrapped("failed to decode incoming message", decoded.error());

@@ -58,7 +58,7 @@ class BasicMessageChannel {
 
   // Sets the handler, replacing the earlier one; null (or an empty function) clears it.
   // Errors of the handler and of decoding or encoding go to the messenger's log; the message
-  // then gets no reply.
+  // then gets an empty reply, as it does while no handler is set.
   void Handle(std::shared_ptr<BasicMessageHandler> handler);
   void HandleFunc(BasicMessageHandlerFn fn);
 

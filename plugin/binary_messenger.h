@@ -30,8 +30,9 @@ class ResponseSender {
 
 // Called for every message on one channel, on the thread that delivers platform messages
 // (the main thread), one message at a time. It should return promptly; it answers through
-// `responseSender`, at once or later from any thread. A returned error is logged by the
-// messenger, which sends no reply on the handler's behalf.
+// `responseSender`, at once or later from any thread. A returned error (or an exception) is
+// logged by the messenger, which then answers empty on the handler's behalf unless the
+// handler had answered already: no message is left waiting for a handler that failed.
 using ChannelHandlerFunc = std::function<internal::Expected<void>(
     const internal::Bytes& message, std::shared_ptr<ResponseSender> responseSender)>;
 

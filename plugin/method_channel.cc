@@ -71,7 +71,12 @@ struct MethodChannel::State : std::enable_shared_from_this<MethodChannel::State>
 internal::Expected<void> MethodChannel::State::handleChannelMessage(
     const internal::Bytes& message, std::shared_ptr<ResponseSender> responseSender) {
   auto call = methodCodec.DecodeMethodCall(message);
-  if (!call) return internal::Wrapped("failed to decode incoming message", call.error());
+  if (!call) {
+    // The application's call completes only with an answer: the empty one reads there as a
+    // method this channel does not implement.
+    responseSender->Send({});
+    return internal::Wrapped("failed to decode incoming message", call.error());
+  }
 
   std::optional<methodHandlerRegistration> registration;
   std::shared_ptr<MethodHandler> catchAll;
@@ -123,7 +128,8 @@ internal::Expected<void> MethodChannel::State::startMethodCall(
 void MethodChannel::State::handleMethodCall(MethodHandler& handler, const std::string& methodName,
                                             const ChannelValue& arguments,
                                             ResponseSender& responseSender) const {
-  RunWithFaultGuard(
+  std::string fault;
+  const bool finished = RunWithFaultGuard(
       [&] {
         auto reply = handler.HandleMethod(arguments);
         internal::Bytes envelope;
@@ -157,11 +163,17 @@ void MethodChannel::State::handleMethodCall(MethodHandler& handler, const std::s
         responseSender.Send(std::move(envelope));
       },
       [&](const std::string& description) {
+        fault = description;
         return fmt::format(
             "ferrowind: recovered from panic while handling call for method '{}' on channel '{}': "
             "{}\n",
             methodName, channelName, description);
       });
+  if (finished) return;
+  // The caller gets the fault as an error rather than waiting for ever; a reply the handler
+  // sent before it threw stays the only one (the sender passes on just the first).
+  auto encoded = methodCodec.EncodeErrorEnvelope("error", fault, ChannelValue());
+  responseSender.Send(encoded ? std::move(*encoded) : internal::Bytes{});
 }
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string channelName,

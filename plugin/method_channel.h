@@ -3,8 +3,10 @@
 // error envelope, and sends method calls to the application.
 //
 // Policy shared by every plugin: a call nobody handles is logged and answered with an empty
-// reply; a handler's error is logged and answered with an error envelope; a handler that
-// throws is caught, logged with a stack trace, and gets no reply, and the channel goes on.
+// reply; a call that does not decode is logged and answered with an empty reply too; a
+// handler's error is logged and answered with an error envelope; a handler that throws is
+// caught, logged with a stack trace, and answered with the error envelope ("error", the
+// exception's text), and the channel goes on. Every call thus completes.
 // Synchronous handlers run on the main thread inside the delivery of the call; asynchronous
 // ones (and the catch-all handler) each run at once on a worker of a process-wide pool that
 // starts another worker whenever none is free, so the main thread never waits for them and a

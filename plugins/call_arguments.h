@@ -1,6 +1,7 @@
 // Reading the arguments of a method call whose shape the application's plugin package fixes.
 // A call of another shape is a broken caller, not a user error: these helpers throw, so that
-// the method channel's fault guard logs the call and sends no reply, and the host goes on.
+// the method channel's fault guard logs the call and answers it with an error envelope, and
+// the host goes on.
 //
 // Thread safety: pure functions of their arguments.
 #pragma once

@@ -78,6 +78,8 @@ Expected<std::vector<std::string>> ExportedFunctions(const std::string& path) {
       // A name runs to its NUL, which must lie inside the string table.
       const void* end = std::memchr(table + sym.st_name, '\0', strings.sh_size - sym.st_name);
       if (end == nullptr) return Fail(damaged);
+      // A nameless symbol cannot be looked up: it is no function of the library's interface.
+      if (table[sym.st_name] == '\0') continue;
       names.emplace_back(table + sym.st_name);
     }
   }

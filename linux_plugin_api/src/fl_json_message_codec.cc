@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "fl_value_private.h"
 #include "internal/utf8/utf8.h"
@@ -168,19 +171,41 @@ FlValue* to_value(const JsonDocument& doc, int depth, GError** error) {
         return nullptr;
       }
       const bool is_map = doc.is_object();
-      g_autoptr(FlValue) container = is_map ? fl_value_new_map() : fl_value_new_list();
+      if (!is_map) {
+        g_autoptr(FlValue) list = fl_value_new_list();
+        for (const JsonDocument& element : doc) {
+          FlValue* child = to_value(element, depth + 1, error);
+          if (child == nullptr) return nullptr;
+          fl_value_append_take(list, child);
+        }
+        return static_cast<FlValue*>(g_steal_pointer(&list));
+      }
+      // A key is a C string once decoded, so "a\u0000x" and "a" are one key: the later value
+      // replaces the earlier in the earlier's place, as the map's own setter does. Found
+      // through a hash of the keys, so that a message of many keys still decodes in linear
+      // time.
+      std::vector<std::pair<std::string, FlValue*>> entries;  // the values owned
+      std::unordered_map<std::string, size_t> index;            // key -> place in entries
       for (auto it = doc.begin(); it != doc.end(); ++it) {
         FlValue* child = to_value(it.value(), depth + 1, error);
-        if (child == nullptr) return nullptr;
-        if (is_map) {
-          fl_value_map_append_take(container,
-                                   fl_value_new_string_sized(it.key().data(), it.key().size()),
-                                   child);
-        } else {
-          fl_value_append_take(container, child);
+        if (child == nullptr) {
+          for (auto& entry : entries) fl_value_unref(entry.second);
+          return nullptr;
         }
+        std::string key(it.key().c_str());
+        auto [found, added] = index.try_emplace(key, entries.size());
+        if (!added) {
+          fl_value_unref(entries[found->second].second);
+          entries[found->second].second = child;
+          continue;
+        }
+        entries.emplace_back(std::move(key), child);
       }
-      return static_cast<FlValue*>(g_steal_pointer(&container));
+      FlValue* map = fl_value_new_map();
+      for (auto& [key, child] : entries) {
+        fl_value_map_append_take(map, fl_value_new_string_sized(key.data(), key.size()), child);
+      }
+      return map;
     }
     default:
       g_set_error(error, FL_JSON_MESSAGE_CODEC_ERROR, FL_JSON_MESSAGE_CODEC_ERROR_INVALID_JSON,

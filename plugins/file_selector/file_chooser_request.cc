@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "internal/utf8/utf8.h"
 #include "plugins/image_picker/file_linux.h"
 
 namespace ferrowind::file_selector {
@@ -107,6 +108,48 @@ internal::Expected<ChooserRequest> readChooserRequest(const ChannelList& argumen
   request.selectMultiple = *multiple;
   request.createFolders = *create;
   return request;
+}
+
+internal::Expected<void> checkChooserTexts(const ChooserRequest& request) {
+  // A NUL would cut the text short where it becomes a C string (a command argument, a
+  // variant): the dialog would get another name or folder than the one asked for.
+  auto noNul = [](const std::string& text, const std::string& field) -> internal::Expected<void> {
+    if (text.find('\0') == std::string::npos) return {};
+    return internal::Fail(field + " holds a NUL character");
+  };
+  auto check = [&](const std::string& text, const std::string& field) -> internal::Expected<void> {
+    if (!internal::IsValidUtf8(text)) return internal::Fail(field + " is not UTF-8");
+    return noNul(text, field);
+  };
+  for (size_t g = 0; g < request.groups.size(); ++g) {
+    const TypeGroup& group = request.groups[g];
+    const std::string name = "options field 0 (type group " + std::to_string(g) + ")";
+    if (auto ok = check(group.label, name + "'s label"); !ok) return ok;
+    for (size_t i = 0; i < group.extensions.size(); ++i) {
+      if (auto ok = check(group.extensions[i], name + "'s extension " + std::to_string(i)); !ok) {
+        return ok;
+      }
+    }
+    for (size_t i = 0; i < group.mimeTypes.size(); ++i) {
+      if (auto ok = check(group.mimeTypes[i], name + "'s MIME type " + std::to_string(i)); !ok) {
+        return ok;
+      }
+    }
+  }
+  if (request.currentFolderPath) {
+    if (auto ok = noNul(*request.currentFolderPath, "options field 1 (the current folder)"); !ok) {
+      return ok;
+    }
+  }
+  if (request.currentName) {
+    if (auto ok = check(*request.currentName, "options field 2 (the current name)"); !ok) return ok;
+  }
+  if (request.acceptButtonLabel) {
+    if (auto ok = check(*request.acceptButtonLabel, "options field 3 (the accept label)"); !ok) {
+      return ok;
+    }
+  }
+  return {};
 }
 
 std::string chooserTitle(ChooserAction action) {

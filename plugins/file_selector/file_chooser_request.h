@@ -42,6 +42,12 @@ struct ChooserRequest {
 // Errors name the field that has the wrong kind ("options field 2 is int32, not string").
 internal::Expected<ChooserRequest> readChooserRequest(const plugin::ChannelList& arguments);
 
+// The texts the dialogs take as UTF-8 (labels, patterns, MIME types, the name) are UTF-8;
+// the folder is a path, any bytes; none holds a NUL. Errors name the field: "options field 3
+// (the accept label) is not UTF-8", "options field 1 (the current folder) holds a NUL
+// character".
+internal::Expected<void> checkChooserTexts(const ChooserRequest& request);
+
 // The chooser's title and default accept label ("Open File" / "_Open", "Choose Directory" /
 // "_Open", "Save File" / "_Save").
 std::string chooserTitle(ChooserAction action);

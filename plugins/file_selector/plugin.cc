@@ -95,6 +95,13 @@ internal::Expected<void> FileSelectorApiPlugin::InitPluginGLFW(GLFWwindow* windo
           reply.Error("Bad Arguments", "Unable to create dialog from arguments");
           return;
         }
+        // GLib's text variants take UTF-8 only (anything else is a critical and a lost
+        // request), so the texts are checked before anything is built from them.
+        if (auto texts = checkChooserTexts(*request); !texts) {
+          internal::logLine("ferrowind: file chooser request refused: " + texts.error().text());
+          reply.Error("invalid-argument", texts.error().text());
+          return;
+        }
         choose(*request, windowId, reply);
       });
   return {};

@@ -55,8 +55,17 @@ internal::Expected<ChannelValue> readValue(ReadBuffer& buffer, size_t origin, Cu
     if (tag < types.firstType || tag > types.lastType) {
       return internal::Fail("unknown custom type " + std::to_string(tag));
     }
+    // A custom value wraps the one after it, so a run of type bytes nests as deeply as lists
+    // do and counts against the same limit: otherwise a long run would exhaust the stack.
+    if (buffer.depth >= StandardMessageCodec::kMaxNestingDepth) {
+      return internal::Fail("values nested deeper than " +
+                            std::to_string(StandardMessageCodec::kMaxNestingDepth));
+    }
     ++buffer.pos;
-    return readValue(buffer, origin, types);
+    ++buffer.depth;
+    auto inner = readValue(buffer, origin, types);
+    --buffer.depth;
+    return inner;
   }
   if (tag == kListTag || tag == kMapTag) {
     ++buffer.pos;

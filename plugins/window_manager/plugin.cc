@@ -2,10 +2,13 @@
 
 #include <GLFW/glfw3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "internal/logline/log_line.h"
 #include "plugin/error.h"
@@ -65,13 +68,65 @@ std::string textArg(const ChannelMap& args, const char* key) {
   return s != nullptr ? *s : std::string();
 }
 
-// A screen coordinate from a logical value, cut to what GLFW takes.
-int toScreen(double logical, double logicalPerScreen) {
+// The X protocol's ranges: positions are 16-bit signed, sizes 16-bit unsigned but at least
+// 1; a request outside them fails with BadValue, which Xlib's default handler ends the
+// process for. Sizes stop at 32767, as the toolkits' do.
+constexpr int kMinPosition = -32768, kMaxPosition = 32767;
+constexpr int kMaxSize = 32767;
+
+// A screen coordinate from a logical value, cut to what X takes: clamped after the scaling,
+// since a logical value in range can leave it.
+int toScreen(double logical, double logicalPerScreen, int lowest, int highest) {
   const double screen = std::trunc(logical / logicalPerScreen);
-  return static_cast<int>(std::clamp(screen, -1e9, 1e9));
+  return static_cast<int>(std::clamp(screen, double(lowest), double(highest)));
+}
+int toScreenPosition(double logical, double logicalPerScreen) {
+  return toScreen(logical, logicalPerScreen, kMinPosition, kMaxPosition);
+}
+int toScreenSize(double logical, double logicalPerScreen) {
+  return toScreen(logical, logicalPerScreen, 1, kMaxSize);
 }
 
 Expected<ChannelValue> ok(ChannelValue v = ChannelValue(true)) { return v; }
+
+// An icon file is read whole on the main thread, so only a regular file of bounded size is:
+// a device (/dev/zero) or a pipe would block it or never end, a directory reads as nothing.
+// Opened without blocking, so that even opening a FIFO returns at once. Null when the file
+// cannot be opened (the answer is then false, as for a file that is no image).
+constexpr off_t kMaxIconFileSize = 16 << 20;
+
+Expected<std::optional<std::vector<uint8_t>>> readIconFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct closer {
+    int fd;
+    ~closer() { ::close(fd); }
+  } closeLater{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) {
+    return internal::Fail(plugin::Error{"the icon " + path + " is not a regular file",
+                                        "invalid-argument"}.AsFailure());
+  }
+  if (info.st_size > kMaxIconFileSize) {
+    return internal::Fail(plugin::Error{"the icon " + path + " is larger than 16 MiB",
+                                        "invalid-argument"}.AsFailure());
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[1 << 16];
+  // Bounded even if the file grows while it is read.
+  while (bytes.size() <= static_cast<size_t>(kMaxIconFileSize)) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  if (bytes.size() > static_cast<size_t>(kMaxIconFileSize)) {
+    return internal::Fail(plugin::Error{"the icon " + path + " is larger than 16 MiB",
+                                        "invalid-argument"}.AsFailure());
+  }
+  return std::optional(std::move(bytes));
+}
 
 }  // namespace
 
@@ -228,16 +283,18 @@ void WindowManagerPlugin::setBounds(const ChannelMap& args) {
   const auto width = numberArg(args, "width"), height = numberArg(args, "height");
   if (x && y) {
     const FrameExtents frame = x11->frameExtents();
-    const int frameX = toScreen(*x, scale), frameY = toScreen(*y, scale);
+    const int frameX = toScreenPosition(*x, scale), frameY = toScreenPosition(*y, scale);
     int currentX = 0, currentY = 0;
     glfwGetWindowPos(window, &currentX, &currentY);
-    const int contentX = frameX + static_cast<int>(frame.left);
-    const int contentY = frameY + static_cast<int>(frame.top);
+    const int contentX = std::clamp(frameX + static_cast<int>(frame.left), kMinPosition, kMaxPosition);
+    const int contentY = std::clamp(frameY + static_cast<int>(frame.top), kMinPosition, kMaxPosition);
     glfwSetWindowPos(window, contentX, contentY);
-    if (contentX != currentX || contentY != currentY) pendingPosition = {frameX, frameY};
+    if (contentX != currentX || contentY != currentY) {
+      pendingPosition = {contentX - static_cast<int>(frame.left), contentY - static_cast<int>(frame.top)};
+    }
   }
   if (width && height) {
-    const int w = std::max(toScreen(*width, scale), 1), h = std::max(toScreen(*height, scale), 1);
+    const int w = toScreenSize(*width, scale), h = toScreenSize(*height, scale);
     int current = 0, currentHeight = 0;
     glfwGetWindowSize(window, &current, &currentHeight);
     glfwSetWindowSize(window, w, h);
@@ -312,11 +369,11 @@ Expected<ChannelValue> WindowManagerPlugin::grabKeyboard() {
   return ChannelValue(true);
 }
 
-ChannelValue WindowManagerPlugin::setIcon(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file || !decodeIcon) return ChannelValue(false);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto image = decodeIcon(bytes);
+Expected<ChannelValue> WindowManagerPlugin::setIcon(const std::string& path) {
+  auto bytes = readIconFile(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes || !decodeIcon) return ChannelValue(false);
+  auto image = decodeIcon(**bytes);
   if (!image || !holdsPixels(*image)) return ChannelValue(false);
   GLFWimage icon{static_cast<int>(image->Width), static_cast<int>(image->Height), image->Pix.data()};
   glfwSetWindowIcon(window, 1, &icon);
@@ -520,7 +577,7 @@ void WindowManagerPlugin::registerMethods() {
     glfwSetWindowOpacity(window, static_cast<float>(opacity));
     return ok();
   });
-  handle("setIcon", [this](const ChannelMap& a) { return ok(setIcon(textArg(a, "iconPath"))); });
+  handle("setIcon", [this](const ChannelMap& a) { return setIcon(textArg(a, "iconPath")); });
 
   // Pointer and keyboard.
   handle("popUpWindowMenu", [this](const ChannelMap&) {

@@ -95,7 +95,7 @@ class WindowManagerPlugin : public Plugin, public PluginGLFW {
   void close();
   void beginDrag(int direction, int button);
   internal::Expected<plugin::ChannelValue> grabKeyboard();
-  plugin::ChannelValue setIcon(const std::string& path);
+  internal::Expected<plugin::ChannelValue> setIcon(const std::string& path);
 
   ImageDecoder decodeIcon;
   plugin::BinaryMessenger* messenger = nullptr;

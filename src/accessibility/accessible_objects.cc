@@ -235,8 +235,14 @@ const std::string& textOf(const SemanticsNode* n) {
   return n != nullptr ? n->value : empty;
 }
 
+// Offsets outside the text read as its end (so -1 as the end offset means the end), and a
+// range may come in either order.
 gchar* textGetText(AtkText* t, gint start, gint end) {
-  return g_strdup(characterSlice(textOf(nodeOf(t)), start, end).c_str());
+  const std::string& text = textOf(nodeOf(t));
+  const int32_t count = characterCount(text);
+  start = offsetInText(start, count);
+  end = offsetInText(end, count);
+  return g_strdup(characterSlice(text, std::min(start, end), std::max(start, end)).c_str());
 }
 
 gint textCharacterCount(AtkText* t) { return characterCount(textOf(nodeOf(t))); }
@@ -247,8 +253,13 @@ gint textCaretOffset(AtkText* t) {
   return charactersFromUtf16(n->value, n->textSelectionExtent);
 }
 
+// 0 at the end of the text and past it.
 gunichar textCharacterAt(AtkText* t, gint offset) {
-  const std::string c = characterSlice(textOf(nodeOf(t)), offset, offset + 1);
+  const std::string& text = textOf(nodeOf(t));
+  const int32_t count = characterCount(text);
+  offset = offsetInText(offset, count);
+  if (offset == count) return 0;
+  const std::string c = characterSlice(text, offset, offset + 1);
   const gunichar u = g_utf8_get_char_validated(c.c_str(), static_cast<gssize>(c.size()));
   return c.empty() ? 0 : (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2) ? 0xFFFD : u);
 }
@@ -277,8 +288,8 @@ gboolean sendSelection(AtkText* t, gint base, gint extent) {
   const SemanticsNode* n = nodeOf(t);
   if (n == nullptr || !n->Offers(kFlutterSemanticsActionSetSelection)) return FALSE;
   const int32_t count = characterCount(n->value);
-  base = std::clamp(base, 0, count);
-  extent = std::clamp(extent, 0, count);
+  base = offsetInText(base, count);
+  extent = offsetInText(extent, count);
   using plugin::ChannelValue;
   plugin::ChannelMap args{
       {ChannelValue("base"), ChannelValue(utf16FromCharacters(n->value, base))},
@@ -305,7 +316,7 @@ gchar* textStringAtOffset(AtkText* t, gint offset, AtkTextGranularity granularit
                           gint* end) {
   const std::string& text = textOf(nodeOf(t));
   const gint count = characterCount(text);
-  offset = std::clamp(offset, 0, count);
+  offset = offsetInText(offset, count);
   if (granularity == ATK_TEXT_GRANULARITY_CHAR) {
     *start = offset;
     *end = std::min(offset + 1, count);

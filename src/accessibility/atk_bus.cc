@@ -29,7 +29,18 @@ guint listeningIdle = 0;
 // ATK's own global event listener, which this utility class wraps.
 guint (*atkAddGlobalEventListener)(GSignalEmissionHook, const gchar*) = nullptr;
 
-AtkObject* utilGetRoot() { return exposedRoot; }
+// Before a tree is exposed the root is a placeholder without children: a toolkit started
+// first (GTK, for native plugins) connects to the root's signals at once, and a null root
+// would be a critical each.
+AtkObject* utilGetRoot() {
+  if (exposedRoot != nullptr) return exposedRoot;
+  static AtkObject* placeholder = [] {
+    auto* object = ATK_OBJECT(g_object_new(ATK_TYPE_OBJECT, nullptr));
+    atk_object_set_role(object, ATK_ROLE_APPLICATION);
+    return object;
+  }();
+  return placeholder;
+}
 const gchar* utilToolkitName() { return "Ferrowind"; }
 const gchar* utilToolkitVersion() { return "1.0"; }
 

@@ -44,6 +44,10 @@ int32_t utf16FromCharacters(std::string_view text, int32_t characters) {
   return units;
 }
 
+int32_t offsetInText(int32_t offset, int32_t count) {
+  return offset >= 0 && offset <= count ? offset : count;
+}
+
 std::string characterSlice(std::string_view text, int32_t start, int32_t end) {
   start = std::max(start, 0);
   size_t from = text.size(), to = text.size();

@@ -210,6 +210,11 @@ void messenger::SetChannelHandler(const std::string& channel, plugin::ChannelHan
   }
 }
 
+bool messenger::HasChannelHandler(const std::string& channel) const {
+  std::shared_lock lock(channelsLock);
+  return channels.contains(channel);
+}
+
 void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage> message) {
   plugin::ChannelHandlerFunc handler;
   {
@@ -232,19 +237,24 @@ void messenger::handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage>
   // A handler that throws would otherwise unwind into the engine and end the host; it is
   // reported like a handler error, with a stack trace.
   const std::string& channel = message->Channel;
+  auto sender = std::make_shared<responseSender>(engine, message, engineTasker_, replies);
+  bool handled = false;
   plugin::RunWithFaultGuard(
       [&] {
-        auto sender = std::make_shared<responseSender>(engine, message, engineTasker_, replies);
-        auto handled = handler(message->Message, std::move(sender));
-        if (!handled) {
+        auto result = handler(message->Message, sender);
+        if (!result) {
           internal::logText("ferrowind: handling message on channel " + channel +
-                            " failed: " + handled.error().text() + "\n");
+                            " failed: " + result.error().text() + "\n");
         }
+        handled = result.has_value();
       },
       [&](const std::string& description) {
         return "ferrowind: handling message on channel " + channel + " failed: " + description +
                "\n";
       });
+  // A failed handler will not answer: the empty answer completes the application's call now
+  // rather than at shutdown. An answer it gave before failing stays the only one.
+  if (!handled) sender->Send({});
 }
 
 void messenger::answerUnanswered() {

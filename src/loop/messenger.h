@@ -63,6 +63,8 @@ class messenger final : public plugin::BinaryMessenger {
       const std::string& channel, const internal::Bytes& message,
       std::function<void(internal::Bytes reply)> onReply) override;
   void SetChannelHandler(const std::string& channel, plugin::ChannelHandlerFunc handler) override;
+  // Whether `channel` has a handler now. Any thread.
+  bool HasChannelHandler(const std::string& channel) const;
 
   // The engine's platform-message callback. Main thread.
   void handlePlatformMessage(std::shared_ptr<embedder::PlatformMessage> message);
@@ -82,7 +84,7 @@ class messenger final : public plugin::BinaryMessenger {
  private:
   const std::shared_ptr<embedder::FlutterEngine> engine;
   std::map<std::string, plugin::ChannelHandlerFunc> channels;  // guarded by channelsLock
-  std::shared_mutex channelsLock;
+  mutable std::shared_mutex channelsLock;
   // Shared with the response senders, which may post a reply after the messenger is gone.
   const std::shared_ptr<internal::Tasker> engineTasker_;
   const std::shared_ptr<replyBook> replies;  // shared with the response senders

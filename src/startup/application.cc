@@ -206,10 +206,13 @@ class dialogsEndGuard {
 };
 
 nativePluginServices nativePluginServicesOf(const embedder::FlutterEngine& engine,
-                                           plugin::BinaryMessenger& messenger,
+                                           messenger& hostMessenger,
                                            TextureRegistry& textures, GLFWwindow* window) {
   const std::string execDir = internal::DirOf(internal::ExecPath().value_or("."));
-  return {.messenger = messenger,
+  return {.messenger = hostMessenger,
+          .hostServes = [&hostMessenger](const std::string& channel) {
+            return hostMessenger.HasChannelHandler(channel);
+          },
           .textures = textures,
           .window = window,
           .execDir = execDir,

@@ -6,6 +6,8 @@
 #include <shared_mutex>
 #include <string>
 
+#include "src/startup/x_error_handler.h"
+
 namespace ferrowind {
 namespace {
 
@@ -24,6 +26,7 @@ internal::Failure glfwFailure() {
 
 internal::Expected<std::unique_ptr<GLFWSession>> GLFWSession::Open() {
   if (!glfwInit()) return internal::Wrapped("glfw init", glfwFailure());
+  installXErrorHandlerForGLFW();
   auto eventWait = newDefaultEventWait();
   if (!eventWait) {
     glfwTerminate();

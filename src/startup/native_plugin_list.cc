@@ -24,6 +24,16 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+bool hasParentPart(std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string snakeCase(std::string_view camel) {
@@ -36,26 +46,35 @@ std::string snakeCase(std::string_view camel) {
   return out;
 }
 
-internal::Expected<std::vector<nativePluginEntry>> parsePluginsList(std::string_view text,
-                                                                    const std::string& execDir) {
-  std::vector<nativePluginEntry> entries;
+nativePluginList parsePluginsList(std::string_view text, const std::string& execDir) {
+  nativePluginList list;
   std::istringstream lines{std::string(text)};
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
     std::istringstream fields(line);
     std::string library, pluginClass, extra;
     if (!(fields >> library) || library.front() == '#') continue;
+    const std::string where = "plugins.list line " + std::to_string(number) + ": ";
     if (!(fields >> pluginClass) || (fields >> extra)) {
-      return internal::Fail("plugins.list line " + std::to_string(number) +
-                            ": expected a library file and a plugin class name");
+      list.skipped.push_back(where + "expected a library file and a plugin class name");
+      continue;
     }
-    if (library.front() != '/') library = execDir + "/" + library;
-    entries.push_back({std::move(library), std::move(pluginClass)});
+    if (library.front() == '/') {
+      list.skipped.push_back(where + "the library path " + library +
+                             " is absolute; it must lie inside the bundle");
+      continue;
+    }
+    if (hasParentPart(library)) {
+      list.skipped.push_back(where + "the library path " + library +
+                             " has a \"..\" part; it must lie inside the bundle");
+      continue;
+    }
+    list.entries.push_back({execDir + "/" + library, std::move(pluginClass)});
   }
-  return entries;
+  return list;
 }
 
-internal::Expected<std::vector<nativePluginEntry>> findNativePlugins(const std::string& execDir) {
+internal::Expected<nativePluginList> findNativePlugins(const std::string& execDir) {
   namespace fs = std::filesystem;
   const std::string listPath = execDir + "/plugins.list";
   std::error_code ec;
@@ -68,7 +87,7 @@ internal::Expected<std::vector<nativePluginEntry>> findNativePlugins(const std::
 
   std::vector<nativePluginEntry> entries;
   const fs::path lib = fs::path(execDir) / "lib";
-  if (!fs::is_directory(lib, ec)) return entries;
+  if (!fs::is_directory(lib, ec)) return nativePluginList{};
   for (const auto& file : fs::directory_iterator(lib, ec)) {
     const std::string name = file.path().filename().string();
     if (endsWith(name, "_plugin.so") && !file.is_directory(ec)) {
@@ -78,7 +97,7 @@ internal::Expected<std::vector<nativePluginEntry>> findNativePlugins(const std::
   if (ec) return internal::Fail("cannot list " + lib.string() + ": " + ec.message());
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.library < b.library; });
-  return entries;
+  return nativePluginList{std::move(entries), {}};
 }
 
 internal::Expected<std::string> registrationFunction(const std::vector<std::string>& exported,

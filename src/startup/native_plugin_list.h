@@ -23,15 +23,22 @@ struct nativePluginEntry {
   friend bool operator==(const nativePluginEntry&, const nativePluginEntry&) = default;
 };
 
-// The entries of `plugins.list` text. A relative library path is taken from `execDir`.
-// Blank lines and lines starting with '#' are skipped; a line without both fields is an
-// error naming its number ("plugins.list line N: ...").
-internal::Expected<std::vector<nativePluginEntry>> parsePluginsList(std::string_view text,
-                                                                    const std::string& execDir);
+struct nativePluginList {
+  std::vector<nativePluginEntry> entries;
+  // One text per line of plugins.list left out, naming it ("plugins.list line N: ...").
+  std::vector<std::string> skipped;
+};
+
+// The entries of `plugins.list` text, library paths taken from `execDir`. Blank lines and
+// lines starting with '#' are skipped silently. A line that is not exactly a library and a
+// class, or whose library path is absolute or has a ".." part (judged on the text: a bundle
+// is copied with its symbolic links, so only the text says what stays inside it), is
+// skipped and named; the other lines still count.
+nativePluginList parsePluginsList(std::string_view text, const std::string& execDir);
 
 // The plugins of the bundle at `execDir`: those of its plugins.list when it has one, else
 // its lib/*_plugin.so in name order (none: an empty list, no error).
-internal::Expected<std::vector<nativePluginEntry>> findNativePlugins(const std::string& execDir);
+internal::Expected<nativePluginList> findNativePlugins(const std::string& execDir);
 
 // "UrlLauncherPlugin" -> "url_launcher_plugin": an underscore before every capital letter but
 // the first, everything in lower case.

@@ -3,6 +3,10 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "src/accessibility/atk_bus.h"
 #include "src/services/texture_registry.h"
 #include "src/startup/native_plugin_list.h"
+#include "src/startup/x_error_handler.h"
 
 // GLFW's X11 native access, declared here rather than through glfw3native.h, which would pull
 // in the RandR and Xinerama headers for this one function.
@@ -78,6 +83,52 @@ class registryTextures final : public linux_plugin_api::HostTextures {
   TextureRegistry& registry;
 };
 
+// The host's messenger as the plugins see it: a handler a plugin puts on a channel the host
+// answers replaces the host's (plugins may mean to), so it is said once, naming both.
+class watchedMessenger final : public plugin::BinaryMessenger {
+ public:
+  watchedMessenger(plugin::BinaryMessenger& host, std::function<bool(const std::string&)> hostServes)
+      : host(host), hostServes(std::move(hostServes)) {}
+
+  // Main thread: the plugin whose registration runs, named in the lines.
+  void registering(std::string plugin) {
+    std::lock_guard lock(mu);
+    current = std::move(plugin);
+  }
+
+  internal::Expected<void> Send(const std::string& channel, const internal::Bytes& message) override {
+    return host.Send(channel, message);
+  }
+  internal::Expected<internal::Bytes> SendWithReply(const std::string& channel,
+                                                    const internal::Bytes& message) override {
+    return host.SendWithReply(channel, message);
+  }
+  internal::Expected<void> SendWithReplyCallback(
+      const std::string& channel, const internal::Bytes& message,
+      std::function<void(internal::Bytes reply)> onReply) override {
+    return host.SendWithReplyCallback(channel, message, std::move(onReply));
+  }
+  void SetChannelHandler(const std::string& channel, plugin::ChannelHandlerFunc handler) override {
+    {
+      std::lock_guard lock(mu);
+      if (!handler) {
+        plugins.erase(channel);
+      } else if (plugins.insert(channel).second && hostServes && hostServes(channel)) {
+        internal::logLine("ferrowind: native plugin " + (current.empty() ? "(after its registration)" : current) +
+                          " replaces the host's handler of channel " + channel);
+      }
+    }
+    host.SetChannelHandler(channel, std::move(handler));
+  }
+
+ private:
+  plugin::BinaryMessenger& host;
+  const std::function<bool(const std::string&)> hostServes;
+  std::mutex mu;
+  std::string current;          // guarded by mu
+  std::set<std::string> plugins;  // guarded by mu; channels with a plugin's handler
+};
+
 // Loads the API library by its path and starts its plugin host.
 internal::Expected<linux_plugin_api::PluginHost*> startAPILibrary(
     const std::string& path, const linux_plugin_api::HostServices& services) {
@@ -109,8 +160,20 @@ internal::Expected<void> loadPlugin(linux_plugin_api::PluginHost& host,
   const std::string key = entry.pluginClass.empty()
                               ? function.substr(0, function.size() - suffix.size())
                               : entry.pluginClass;
-  host.RegisterPlugin(key, registerWithRegistrar);
+  // The plugin's own code: an exception out of it would end the host.
+  try {
+    host.RegisterPlugin(key, registerWithRegistrar);
+  } catch (const std::exception& e) {
+    return internal::Fail(std::string("its registration threw: ") + e.what());
+  } catch (...) {
+    return internal::Fail("its registration threw an exception that is no std::exception");
+  }
   return {};
+}
+
+bool debugPlugins() {
+  const char* value = std::getenv("FERROWIND_DEBUG_PLUGINS");
+  return value != nullptr && std::string_view(value) == "1";
 }
 
 std::string relativeName(const std::string& library, const std::string& execDir) {
@@ -121,10 +184,13 @@ std::string relativeName(const std::string& library, const std::string& execDir)
 }  // namespace
 
 NativePlugins::NativePlugins(const nativePluginServices& services) {
-  auto entries = findNativePlugins(services.execDir);
-  if (!entries) {
-    internal::logLine("ferrowind: native plugins not loaded: " + entries.error().text());
+  auto list = findNativePlugins(services.execDir);
+  if (!list) {
+    internal::logLine("ferrowind: native plugins not loaded: " + list.error().text());
     return;
+  }
+  for (const std::string& skipped : list->skipped) {
+    internal::logLine("ferrowind: " + skipped + "; line skipped");
   }
 
   // What each library would be entered through, decided from its file before anything is
@@ -134,7 +200,7 @@ NativePlugins::NativePlugins(const nativePluginServices& services) {
     std::string function;
   };
   std::vector<planned> plan;
-  for (const nativePluginEntry& entry : *entries) {
+  for (const nativePluginEntry& entry : list->entries) {
     const std::string name = relativeName(entry.library, services.execDir);
     if (auto served = servedByHost(entry.pluginClass, "")) {
       internal::logLine("ferrowind: native plugin " + *served + " (" + name +
@@ -161,8 +227,11 @@ NativePlugins::NativePlugins(const nativePluginServices& services) {
   // The plugins' GLib sources may still reach it after the run: it stays until exit.
   auto textures = std::make_shared<registryTextures>(services.textures);
   internal::keepUntilExit(textures);
+  // Lent to the plugins, whose handlers may outlive the run: kept until exit too.
+  auto lent = std::make_shared<watchedMessenger>(services.messenger, services.hostServes);
+  internal::keepUntilExit(lent);
   const linux_plugin_api::HostServices hostServices{
-      .messenger = &services.messenger,
+      .messenger = lent.get(),
       .textures = textures.get(),
       .installAccessibilityUtility = [] { accessibility::installHostUtility(); },
       .x11Window = services.window != nullptr ? glfwGetX11Window(services.window) : 0,
@@ -178,13 +247,20 @@ NativePlugins::NativePlugins(const nativePluginServices& services) {
     return;
   }
   host = *started;
+  // GTK's start put GDK's X error handler over the host's; the host's goes back on top and
+  // passes GDK's own display on to it.
+  installXErrorHandlerForGLFW();
+  const bool debug = debugPlugins();
   for (const planned& p : plan) {
+    const std::string name = relativeName(p.entry.library, services.execDir);
+    const std::string named = p.entry.pluginClass.empty() ? name : p.entry.pluginClass + " (" + name + ")";
+    if (debug) internal::logLine("ferrowind: registering native plugin " + named + " (" + p.function + ")");
+    lent->registering(named);
     if (auto loaded = loadPlugin(*host, p.entry, p.function); !loaded) {
-      internal::logLine("ferrowind: native plugin " +
-                        relativeName(p.entry.library, services.execDir) +
-                        " not loaded: " + loaded.error().text());
+      internal::logLine("ferrowind: native plugin " + named + " not loaded: " + loaded.error().text());
     }
   }
+  lent->registering("");
 }
 
 NativePlugins::~NativePlugins() {

@@ -5,7 +5,10 @@
 // the bundle; it starts GTK and lends the plugins the host's messenger, textures and
 // window. Then each plugin's registration function is called with a registrar of its own.
 // A plugin the host serves itself is skipped, and a library that cannot be loaded or has no
-// registration function is reported; both with one line, and the host goes on.
+// registration function, a registration that throws, a plugins.list line that cannot be
+// used and a plugin's handler put over one of the host's channels are reported; each with
+// one line, and the host goes on. With FERROWIND_DEBUG_PLUGINS=1 a line names each plugin
+// before its registration function runs, so that a crash inside it can be traced.
 //
 // A bundle without native plugins loads nothing: neither the API library nor GTK.
 //
@@ -13,6 +16,7 @@
 // handlers and GLib sources of theirs may run until the process ends.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "plugin/binary_messenger.h"
@@ -29,6 +33,8 @@ class PluginHost;
 
 struct nativePluginServices {
   plugin::BinaryMessenger& messenger;  // the host's; lives until the process ends
+  // Whether the host has a handler on a channel now (one a plugin would replace).
+  std::function<bool(const std::string& channel)> hostServes;
   TextureRegistry& textures;           // likewise
   GLFWwindow* window;                  // the main window
   std::string execDir;                 // where the bundle is

@@ -271,7 +271,8 @@ internal::Expected<ChannelValue> textinputPlugin::handleSetClient(const ChannelV
     return Wrapped("failed to decode json arguments for handleSetClient", elements.error());
   }
   // A short array is a fault of the caller's code, not a decoding error: the channel reports
-  // it and sends no reply. Checked first, so that nothing changes.
+  // it with a stack trace (and answers with the error). Checked first, so that nothing
+  // changes.
   if (elements->size() < 2) {
     throw std::out_of_range("TextInput.setClient arguments hold " +
                             std::to_string(elements->size()) + " elements, 2 needed");

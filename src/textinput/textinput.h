@@ -66,7 +66,7 @@ class textinputPlugin : public Plugin, public PluginGLFW, public inputMethodList
   // keep the previous client's values. Errors: "failed to decode json arguments for
   // handleSetClient: ...", "failed to decode clientID for handleSetClient: ...", "failed to
   // decode clientConf for handleSetClient: ...". An array of fewer than two elements throws
-  // (the channel reports the fault and sends no reply), before anything has changed.
+  // (the channel reports the fault and answers with its error), before anything has changed.
   internal::Expected<plugin::ChannelValue> handleSetClient(const plugin::ChannelValue& arguments);
   internal::Expected<plugin::ChannelValue> handleClearClient(const plugin::ChannelValue& arguments);
   // setEditingState: errors "cannot set editing state when no client is selected" and "failed

@@ -366,8 +366,11 @@ void textinputModel::addChar(std::u32string_view codePoints, TextInputEffects& s
   sent.push_back({TextInputEffect::UpdateEditingState, {}});
 }
 
+// An edit of the host's own ends a composition the application set: the composing range
+// would otherwise point past the shortened text.
 bool textinputModel::removeSelectedText() {
   if (selectionEmpty()) return false;
+  endComposing();
   const size_t start = std::min(selectionBase_, selectionExtent_);
   const size_t end = std::max(selectionBase_, selectionExtent_);
   replace(start, end, U"");
@@ -392,6 +395,7 @@ textinputModel::selectedText textinputModel::getSelectedText() const {
 
 void textinputModel::sliceLeftWord() {
   if (word_.empty() || selectionBase_ == 0) return;
+  endComposing();
   const size_t start = indexStartLeadingWord(word_, selectionBase_);
   replace(start, selectionBase_, U"");
   setCaret(start);

@@ -8,10 +8,13 @@
 namespace ferrowind {
 namespace {
 
+// The largest window X holds (its sizes are 16-bit): a limit past it limits nothing more.
+constexpr int kLargestWindow = 32767;
+
 int toScreen(double logical, double factor) {
   const double v = std::round(logical * factor);
   if (!(v >= 0)) return 0;
-  if (v >= static_cast<double>(INT32_MAX)) return int{INT32_MAX};
+  if (v >= kLargestWindow) return kLargestWindow;
   return static_cast<int>(v);
 }
 

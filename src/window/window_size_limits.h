@@ -34,7 +34,7 @@ struct screenSizeLimits {
 
 // `limits` in screen coordinates: each logical value times the factor, rounded as the window's
 // own size is when it keeps its logical size (so that a window at a limit stays within it),
-// and held within the normal hints' 32-bit fields: 0 to 2147483647. Values that are not
+// and held within what X holds of a window's size: 0 to 32767. Values that are not
 // finite, and negative ones, mean none.
 screenSizeLimits toScreenSizeLimits(const windowSizeLimits& limits);
 

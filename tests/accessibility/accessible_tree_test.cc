@@ -140,6 +140,47 @@ TEST_F(AccessibleTreeTest, ObjectsAnswerFromTheTree) {
   for (AtkObject* o : {button, field, slider}) g_object_unref(o);
 }
 
+// A reader's offsets come straight from the bus: any int. Outside the text each reads as the
+// text's end, with no arithmetic past the int's range.
+TEST_F(AccessibleTreeTest, OffsetsOutsideTheTextReadAsItsEnd) {
+  apply({SemanticsNode{.id = 0, .rect = {0, 0, 400, 300}, .children = {2}},
+         fieldNode("h\xC3\xA9llo", 2)});
+  AtkObject* field = child(0);
+  ASSERT_TRUE(ATK_IS_TEXT(field));
+  AtkText* text = ATK_TEXT(field);
+  // ATK itself refuses negative offsets of the reading calls; the others get any int.
+  const gint past[] = {G_MAXINT, G_MAXINT - 1, 6, 5};
+  const gint outside[] = {G_MAXINT, G_MAXINT - 1, 6, 5, -1, -2, G_MININT};
+  for (gint offset : past) {
+    SCOPED_TRACE(offset);
+    gchar* tail = atk_text_get_text(text, offset, -1);
+    EXPECT_STREQ(tail, "");
+    g_free(tail);
+    gchar* whole = atk_text_get_text(text, 0, offset);
+    EXPECT_STREQ(whole, "h\xC3\xA9llo");
+    g_free(whole);
+    for (AtkTextGranularity g : {ATK_TEXT_GRANULARITY_CHAR, ATK_TEXT_GRANULARITY_LINE}) {
+      gint start = -7, end = -7;
+      gchar* at = atk_text_get_string_at_offset(text, offset, g, &start, &end);
+      EXPECT_EQ(start, g == ATK_TEXT_GRANULARITY_CHAR ? 5 : 0);
+      EXPECT_EQ(end, 5);
+      g_free(at);
+    }
+  }
+  for (gint offset : outside) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(atk_text_get_character_at_offset(text, offset), 0u);
+    EXPECT_TRUE(atk_text_set_caret_offset(text, offset));
+  }
+  // Each caret move went to the end: UTF-16 offset 5.
+  ASSERT_EQ(sent.size(), std::size(outside));
+  const internal::Bytes atEnd{0x0d, 0x02, 0x07, 0x04, 'b', 'a', 's', 'e', 0x03, 5, 0, 0, 0,
+                              0x07, 0x06, 'e', 'x', 't', 'e', 'n', 't', 0x03, 5, 0, 0, 0};
+  for (const Dispatched& d : sent) EXPECT_EQ(d.data, atEnd);
+  EXPECT_EQ(atk_text_get_character_at_offset(text, 1), static_cast<gunichar>(0xE9));
+  g_object_unref(field);
+}
+
 TEST_F(AccessibleTreeTest, ABatchEmitsTheSignalsReadersListenFor) {
   apply({SemanticsNode{.id = 0, .children = {1, 2}}, buttonNode(), fieldNode("ab", 2)});
   AtkObject* r = root();

@@ -1,6 +1,7 @@
 // Batches applied to the tree and the events a reader hears about them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 
 #include "src/accessibility/semantics_tree.h"
@@ -233,6 +234,71 @@ TEST(SemanticsTreeTest, TheRootIsToldToTheWindowAndClearRemovesAll) {
   EXPECT_EQ(tree.Find(0), nullptr);
   // After a clear the next tree arrives whole again.
   EXPECT_EQ(batch(tree, {node(0, {1}), node(1, {}, "one")}), arrived);
+}
+
+}  // namespace
+}  // namespace ferrowind::accessibility
+
+namespace ferrowind::accessibility {
+namespace {
+
+// The bus takes UTF-8 strings only (its library aborts on others): the engine's texts are
+// made well-formed when their records are read, each stray byte one U+FFFD.
+TEST(SemanticsRecords, TextsThatAreNotUtf8BecomeWellFormed) {
+  FlutterSemanticsNode legacy{};
+  legacy.struct_size = sizeof legacy;
+  legacy.label = "caf\xe9";
+  legacy.value = "ok\xff\xfe!";
+  legacy.hint = "fine \xc3\xa9";
+  const embedder::SemanticsNode fromLegacy = embedder::SemanticsNode::FromEngine(legacy);
+  EXPECT_EQ(fromLegacy.label, "caf\xEF\xBF\xBD");
+  EXPECT_EQ(fromLegacy.value, "ok\xEF\xBF\xBD\xEF\xBF\xBD!");
+  EXPECT_EQ(fromLegacy.hint, "fine \xc3\xa9");
+
+  FlutterSemanticsNode2 whole{};
+  whole.struct_size = sizeof whole;
+  whole.label = "\xed\xa0\x80";  // a surrogate's encoding: three stray bytes
+  whole.tooltip = "t\x80";
+  whole.identifier = "\xf4\x90\x80\x80";  // past U+10FFFF
+  const embedder::SemanticsNode fromWhole = embedder::SemanticsNode::FromEngine2(whole);
+  EXPECT_EQ(fromWhole.label, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(fromWhole.tooltip, "t\xEF\xBF\xBD");
+  EXPECT_EQ(fromWhole.identifier, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+
+  const FlutterSemanticsCustomAction2 action{sizeof action, 7, kFlutterSemanticsActionTap,
+                                             "Ar\xff" "chive", nullptr};
+  EXPECT_EQ(embedder::SemanticsCustomAction::FromEngine2(action).label, "Ar\xEF\xBF\xBD" "chive");
+}
+
+// Flag sets travel in enum-typed fields, so any bits may come (a newer engine's): they are
+// read as bits, never as the enum (undefined outside its enumerators' range; the address
+// sanitizer build checks it).
+TEST(SemanticsRecords, AnyBitsInFlagAndActionFieldsAreKept) {
+  const uint32_t all = 0xFFFFFFFF;
+  FlutterSemanticsNode legacy{};
+  legacy.struct_size = sizeof legacy;
+  std::memcpy(&legacy.flags, &all, sizeof all);
+  std::memcpy(&legacy.actions, &all, sizeof all);
+  const embedder::SemanticsNode fromLegacy = embedder::SemanticsNode::FromEngine(legacy);
+  EXPECT_EQ(fromLegacy.flags, all);
+  EXPECT_EQ(fromLegacy.actions, all);
+
+  FlutterSemanticsNode2 whole{};
+  whole.struct_size = sizeof whole;
+  std::memcpy(&whole.actions, &all, sizeof all);
+  std::memcpy(&whole.text_direction, &all, sizeof all);
+  FlutterSemanticsFlags flags{};
+  flags.struct_size = sizeof flags;
+  std::memcpy(&flags.is_checked, &all, sizeof all);
+  std::memcpy(&flags.is_enabled, &all, sizeof all);
+  whole.flags2 = &flags;
+  const embedder::SemanticsNode fromWhole = embedder::SemanticsNode::FromEngine2(whole);
+  EXPECT_EQ(fromWhole.actions, all);
+  EXPECT_EQ(fromWhole.flags, 0u);  // neither state is one the engine defines
+
+  FlutterSemanticsCustomAction2 action{sizeof action, 7, {}, "a", nullptr};
+  std::memcpy(&action.override_action, &all, sizeof all);
+  EXPECT_EQ(embedder::SemanticsCustomAction::FromEngine2(action).overrideAction, all);
 }
 
 }  // namespace

@@ -78,20 +78,37 @@ TEST(Messenger, HandlerThatThrowsIsReportedAndTheHostGoesOn) {
   StdoutCapture err(STDERR_FILENO);
   EngineDriver driver(
       "send throws hex:01\n"
-      "send echo hex:02\n");
+      "send echo hex:02\n"
+      "send fails hex:03\n"
+      "send answers-then-fails hex:04\n");
   driver.Messenger().SetChannelHandler(
       "throws", [](const Bytes&, std::shared_ptr<ResponseSender>) -> Expected<void> {
         throw std::runtime_error("bad input");
       });
   driver.Messenger().SetChannelHandler("echo", echo);
+  // A handler that returns an error without answering is answered the same way.
+  driver.Messenger().SetChannelHandler(
+      "fails", [](const Bytes&, std::shared_ptr<ResponseSender>) -> Expected<void> {
+        return internal::Fail("refused");
+      });
+  driver.Messenger().SetChannelHandler(
+      "answers-then-fails", [](const Bytes&, std::shared_ptr<ResponseSender> sender) -> Expected<void> {
+        sender->Send({0x2a});
+        return internal::Fail("refused after answering");
+      });
   ASSERT_EQ(driver.Start(), 0);
+  // The failed handlers' messages are answered at once, not at the shutdown.
+  ASSERT_TRUE(driver.WaitForReply(1));
   ASSERT_TRUE(driver.WaitForReply(2));
+  ASSERT_TRUE(driver.WaitForReply(3));
+  ASSERT_TRUE(driver.WaitForReply(4));
   driver.Stop();
 
   EXPECT_EQ(out.Count("ferrowind: handling message on channel throws failed: bad input\n"), 1u);
   EXPECT_NE(err.Text().find("0# "), std::string::npos) << "no stack trace on standard error";
-  // The handler gave no answer: the empty one of the shutdown.
   EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");
+  EXPECT_EQ(driver.Reply(3).value("hex", "missing"), "");
+  EXPECT_EQ(driver.Reply(4).value("hex", "missing"), "2a");  // its own answer stays the one
   ExpectNoViolations(driver);
 }
 

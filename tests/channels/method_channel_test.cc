@@ -31,6 +31,12 @@ Expected<ChannelValue> Envelope(const EngineDriver& driver, int seq) {
 
 Expected<ChannelValue> Ok(const ChannelValue&) { return ChannelValue("ok"); }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(MethodChannel, UnregisteredMethodIsLoggedAndAnsweredEmpty) {
   StdoutCapture out;
   EngineDriver driver(
@@ -128,7 +134,7 @@ TEST(MethodChannel, ReplacingARegistrationReplacesItsSyncFlag) {
   ExpectNoViolations(driver);
 }
 
-TEST(MethodChannel, HandlerThatThrowsIsRecoveredAndTheNextCallServed) {
+TEST(MethodChannel, HandlerThatThrowsIsAnsweredWithItsErrorAndTheNextCallServed) {
   struct Case {
     std::string name;
     bool sync;
@@ -176,9 +182,47 @@ TEST(MethodChannel, HandlerThatThrowsIsRecoveredAndTheNextCallServed) {
     EXPECT_NE(outText.find(recovered), std::string::npos) << outText;
     EXPECT_EQ(outText.find(recovered), outText.rfind(recovered)) << "more than one recovery line";
     EXPECT_NE(errText.find("0# "), std::string::npos) << "no stack trace on standard error";
-    EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");  // answered at the shutdown
+    // The application's call completes with the fault rather than waiting until shutdown.
+    auto thrown = Envelope(driver, 1);
+    ASSERT_FALSE(thrown.has_value());
+    const auto* error = thrown.error().As<plugin::FlutterError>();
+    ASSERT_NE(error, nullptr) << thrown.error().text();
+    EXPECT_EQ(error->Code, "error");
+    EXPECT_EQ(error->Message, c.description);
     ASSERT_FALSE(driver.Reply(2).is_null());
     EXPECT_EQ(Envelope(driver, 2), ChannelValue("served"));
+    ExpectNoViolations(driver);
+  }
+}
+
+// A call that cannot be read is answered empty at once ("not implemented" to the
+// application), so that its future completes; the channel then serves the next call.
+TEST(MethodChannel, UndecodableCallIsLoggedAndAnsweredEmpty) {
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty", "hex:"},
+      {"garbage", "hex:ff00"},
+      {"method name that is no text", "hex:0300000000"},
+      {"arguments nested past the limit", "hex:0703616263" + repeated("0c01", 600) + "00"},
+      {"arguments cut short", "hex:070361626307"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StdoutCapture out;
+    EngineDriver driver("send test/m " + c.message + "\nsend test/m stdmethod:known\n");
+    auto channel = plugin::NewMethodChannel(driver.Messenger(), "test/m", codec);
+    channel.HandleFuncSync("known", Ok);
+    channel.HandleFunc("abc", Ok);
+    ASSERT_EQ(driver.Start(), 0);
+    ASSERT_TRUE(driver.WaitForReply(1));
+    ASSERT_TRUE(driver.WaitForReply(2));
+    driver.Stop();
+    EXPECT_EQ(driver.Reply(1).value("hex", "missing"), "");
+    EXPECT_EQ(Envelope(driver, 2), ChannelValue("ok"));
+    EXPECT_EQ(out.Count("failed to decode incoming message"), 1u) << out.Text();
     ExpectNoViolations(driver);
   }
 }
@@ -252,7 +296,7 @@ TEST(MethodChannel, AsynchronousCallsRunAtTheSameTime) {
   EXPECT_EQ(Envelope(driver, 2), ChannelValue("met"));
 }
 
-TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndAnsweredEmptyAtShutdown) {
+TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndAnsweredEmptyAtOnce) {
   StdoutCapture out;
   EngineDriver driver(
       "send test/m hex:ff\n"
@@ -260,6 +304,7 @@ TEST(MethodChannel, UndecodableCallIsLoggedByTheMessengerAndAnsweredEmptyAtShutd
   auto channel = plugin::NewMethodChannel(driver.Messenger(), "test/m", codec);
   channel.HandleFuncSync("known", Ok);
   ASSERT_EQ(driver.Start(), 0);
+  ASSERT_TRUE(driver.WaitForReply(1));  // before the shutdown, which would answer it too
   ASSERT_TRUE(driver.WaitForReply(2));
   driver.Stop();
 

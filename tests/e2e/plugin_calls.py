@@ -167,8 +167,9 @@ def encode_value(value, out=None):
     elif isinstance(value, int):
         out.append(4)
         out += struct.pack("<q", value)
-    elif isinstance(value, str):
-        data = value.encode("utf-8")
+    elif isinstance(value, (str, bytes)):
+        # bytes: a text whose bytes are given as they are (maybe not UTF-8)
+        data = value.encode("utf-8") if isinstance(value, str) else value
         out.append(7)
         out += _size(len(data)) + data
     elif isinstance(value, list):

@@ -307,6 +307,53 @@ class NativePluginsTest(unittest.TestCase):
                           "itself\n", host.stdout)
             self.assertNotIn("libbroken_plugin.so", host.stdout)
 
+    def test_bad_plugins_and_lines_are_named_and_the_rest_load(self):
+        # A registration that throws, a plugin taking a channel the host answers, lines that
+        # cannot be used and paths leaving the bundle: each said in one line, the host goes on.
+        listing = ("lib/libhostile_plugin.so HostilePlugin\n"
+                   "lib/libecho_channel_plugin.so EchoChannelPlugin\n"
+                   "lib/libpixel_texture_plugin.so\n"
+                   "%s/lib/libevent_stream_plugin.so EventStreamPlugin\n"
+                   "lib/../lib/libevent_stream_plugin.so EventStreamPlugin\n")
+        bundle = bundle_with_plugins(self, plugins=ALL + ("hostile",))
+        with open(os.path.join(bundle, "plugins.list"), "w") as f:
+            f.write(listing % bundle)
+        scenario = call("ferrowind_test/echo", "echo", 7) + "\n"
+        with harness.Host(scenario=scenario, bundle=bundle, env={"FERROWIND_DEBUG_PLUGINS": "1"},
+                          executable=os.path.join(bundle, "ferrowind")) as host:
+            host.wait_event("reply", lambda r: r["seq"] == 1, timeout=60)
+            self.assertEqual(reply_value(host.events("reply")[0]), ("ok", 7))
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            out = host.stdout
+            hostile = "HostilePlugin (lib/libhostile_plugin.so)"
+            expected = [
+                "ferrowind: plugins.list line 3: expected a library file and a plugin class "
+                "name; line skipped\n",
+                "ferrowind: plugins.list line 4: the library path %s/lib/libevent_stream_plugin.so"
+                " is absolute; it must lie inside the bundle; line skipped\n" % bundle,
+                "ferrowind: plugins.list line 5: the library path "
+                "lib/../lib/libevent_stream_plugin.so has a \"..\" part; it must lie inside the "
+                "bundle; line skipped\n",
+                "ferrowind: registering native plugin %s "
+                "(hostile_plugin_register_with_registrar)\n" % hostile,
+                "ferrowind: native plugin %s replaces the host's handler of channel "
+                "flutter/mousecursor\n" % hostile,
+                "ferrowind: native plugin %s not loaded: its registration threw: hostile plugin "
+                "refuses to register\n" % hostile,
+                "ferrowind: registering native plugin EchoChannelPlugin "
+                "(lib/libecho_channel_plugin.so) (echo_channel_plugin_register_with_registrar)\n",
+            ]
+            at = 0
+            for line in expected:
+                found = out.find(line, at)
+                self.assertGreaterEqual(found, 0, line + "\n--- in ---\n" + out)
+                self.assertEqual(out.count(line), 1, line)
+                at = found + len(line)
+            # GTK starts for the plugins without a critical of its own.
+            self.assertNotIn("CRITICAL", host.stdout + host.stderr)
+            self.assertEqual(host.events("violation"), [])
+
     def test_a_bundle_without_native_plugins_loads_neither_the_api_nor_gtk(self):
         with harness.Host(scenario="frame\n") as host:
             host.wait_event("frame")

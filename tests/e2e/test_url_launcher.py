@@ -44,7 +44,8 @@ class UrlLauncher(unittest.TestCase):
     ] + [(("launch", {"url": "https://ten.example/%d" % i, "useWebView": False}), ("ok", None))
          for i in range(10)]
 
-    # Arguments of the wrong shape: logged by the channel, no reply, the host goes on.
+    # Arguments of the wrong shape: logged by the channel, answered with the fault as an
+    # error, the host goes on.
     BROKEN = [
         (("launch", {"url": 5, "useWebView": False}), "argument \"url\" is int32, not string"),
         (("canLaunch", "https://not.a.map/"), "arguments are string, not map"),
@@ -65,15 +66,17 @@ class UrlLauncher(unittest.TestCase):
                 self.assertEqual(got[n], expected, request)
 
             last = len(self.CALLS) + len(self.BROKEN) + 1
-            host.wait_event("reply", lambda r: r["seq"] == last, timeout=60)
-            self.assertEqual(replies(host)[last], ("ok", True))
+            got = wait_replies(host, last)
+            self.assertEqual(got[last], ("ok", True))
+            for n, (_, description) in enumerate(self.BROKEN, start=len(self.CALLS) + 1):
+                self.assertEqual(got[n], ("error", "error", description, None))
             for (method, _), description in self.BROKEN:
                 host.wait_output("ferrowind: recovered from panic while handling call for method "
                                  "'%s' on channel '%s': %s\n" % (method, CHANNEL, description))
             # Each is followed by its stack trace on standard error (written in one piece once
             # it is complete); the host is closed only after the last one.
             self.wait_for(lambda: host.stderr.count("0# ") >= len(self.BROKEN))
-            self.assertEqual(set(replies(host)), set(range(1, len(self.CALLS) + 1)) | {last})
+            self.assertEqual(set(replies(host)), set(range(1, last + 1)))
 
             # The reply does not wait for the command, so records may come later and in any
             # order.

@@ -41,6 +41,28 @@ TEST(FlJsonMessageCodec, DecodesNumbersToTheirKinds) {
   }
 }
 
+// Decoded texts end at a NUL, so keys that differ only after one become the same key: the
+// later value takes the earlier's place and the map never holds a key twice.
+TEST(FlJsonMessageCodec, KeysEqualOnceDecodedAreOneEntry) {
+  struct Case {
+    const char* text;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {R"({"a\u0000x":1,"a":2})", "{a: 2}"},
+      {R"({"a":1,"b":0,"a\u0000y":3,"a\u0000z":4})", "{a: 4, b: 0}"},
+      {R"({"\u0000":[1],"":{"k\u0000":true,"k":false}})", "{: {k: false}}"},
+  };
+  g_autoptr(FlJsonMessageCodec) codec = fl_json_message_codec_new();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(FlValue) value = fl_json_message_codec_decode(codec, c.text, &error);
+    ASSERT_NE(value, nullptr) << error->message;
+    EXPECT_EQ(TextOf(value), c.printed);
+  }
+}
+
 TEST(FlJsonMessageCodec, EncodesValuesAsJson) {
   struct Case {
     const char* name;

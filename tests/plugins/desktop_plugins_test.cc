@@ -20,6 +20,12 @@ std::vector<uint8_t> bytes(const std::string& hex) { return *internal::ParseHex(
 
 std::string hexOf(const std::vector<uint8_t>& b) { return internal::HexOf(b); }
 
+std::string repeatHex(const std::string& hex, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += hex;
+  return out;
+}
+
 constexpr pigeon::CustomTypes kChooserTypes{.firstType = 129, .lastType = 131};
 
 TEST(PigeonMessages, Decoding) {
@@ -45,6 +51,11 @@ TEST(PigeonMessages, Decoding) {
       {"bytes after the value", "0c0000", {}, {}, "message has bytes after its value"},
       {"forged size", "0cfe1000", {}, {}, "message ends early"},
       {"custom type byte alone", "0c0181", kChooserTypes, {}, "message ends early"},
+      // Each type byte wraps the next: a long run must end in an error, not the stack's end.
+      {"custom types nested past the limit", "0c01" + repeatHex("81", 20000) + "00",
+       kChooserTypes, {}, "values nested deeper than 512"},
+      {"custom types nested to the limit", "0c01" + repeatHex("81", 511) + "00", kChooserTypes,
+       ChannelValue(ChannelList{ChannelValue()}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +129,51 @@ TEST(FileChooserRequest, ReadsTheFieldsAndRefusesWrongKinds) {
     auto result = file_selector::readChooserRequest(r.request);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text(), r.error);
+  }
+}
+
+// Texts that are not UTF-8 would reach GLib's text variants: refused first, naming the field.
+TEST(FileChooserRequest, TextsThatAreNotUtf8AreRefusedByField) {
+  const std::string bad = "caf\xe9";
+  auto group = [](std::string label, std::string pattern, std::string mime) {
+    return file_selector::TypeGroup{std::move(label), {"*.txt", std::move(pattern)}, {std::move(mime)}};
+  };
+  struct Case {
+    const char* name;
+    file_selector::ChooserRequest request;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"all UTF-8",
+       {.groups = {group("Texte é", "*.é", "text/plain")}, .currentFolderPath = "/tmp/\xff",
+        .currentName = "n", .acceptButtonLabel = "Ok"},
+       ""},
+      {"group label", {.groups = {group("ok", "*.a", "a/b"), group(bad, "*.a", "a/b")}},
+       "options field 0 (type group 1)'s label is not UTF-8"},
+      {"pattern", {.groups = {group("ok", bad, "a/b")}},
+       "options field 0 (type group 0)'s extension 1 is not UTF-8"},
+      {"MIME type", {.groups = {group("ok", "*.a", bad)}},
+       "options field 0 (type group 0)'s MIME type 0 is not UTF-8"},
+      {"current name", {.currentName = bad}, "options field 2 (the current name) is not UTF-8"},
+      {"accept label", {.acceptButtonLabel = "\xc3"},
+       "options field 3 (the accept label) is not UTF-8"},
+      // A NUL would cut the name or folder short as a command argument.
+      {"name with a NUL", {.currentName = std::string("a\0b", 3)},
+       "options field 2 (the current name) holds a NUL character"},
+      {"folder with a NUL", {.currentFolderPath = std::string("/tmp\0/etc", 9)},
+       "options field 1 (the current folder) holds a NUL character"},
+      {"pattern with a NUL", {.groups = {group("ok", std::string("*.a\0", 4), "a/b")}},
+       "options field 0 (type group 0)'s extension 1 holds a NUL character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto checked = file_selector::checkChooserTexts(c.request);
+    if (c.error.empty()) {
+      EXPECT_TRUE(checked) << checked.error().text();
+    } else {
+      ASSERT_FALSE(checked);
+      EXPECT_EQ(checked.error().text(), c.error);
+    }
   }
 }
 

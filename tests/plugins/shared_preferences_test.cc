@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/error.h"
 #include "plugin/standard_method_codec.h"
 #include "plugins/shared_preferences/plugin.h"
 #include "tests/channels/engine_driver.h"
@@ -295,7 +296,18 @@ TEST(SharedPreferencesStore, BadArgumentsLoseNothing) {
       return out.Count("ferrowind: handling message on channel " + kChannel +
                        " failed: failed to decode incoming message: ") == 1;
     }));
-    for (int seq = 2; seq < big; ++seq) EXPECT_FALSE(run.HasReply(seq)) << seq;
+    // Every bad call is answered at once: the faults with their text, the call that does not
+    // decode with the empty answer.
+    for (size_t i = 0; i < std::size(faults); ++i) {
+      auto envelope = run.Envelope(static_cast<int>(i) + 2);
+      ASSERT_FALSE(envelope.has_value()) << faults[i].method;
+      const auto* error = envelope.error().As<plugin::FlutterError>();
+      ASSERT_NE(error, nullptr) << envelope.error().text();
+      EXPECT_EQ(error->Code, "error");
+      EXPECT_EQ(error->Message, faults[i].fault);
+    }
+    EXPECT_TRUE(run.HasReply(big - 1));
+    EXPECT_EQ(run.driver.Reply(big - 1).value("hex", "missing"), "");
   }
   // Reopened: the store holds exactly the good value and the big one.
   PluginRun run(Call("getAll"));

@@ -12,26 +12,38 @@
 namespace ferrowind {
 namespace {
 
+// A line that cannot be used is skipped and named; the others still load. Library paths
+// stay inside the bundle by their text alone.
 TEST(NativePluginListTest, PluginsListLines) {
-  auto entries = parsePluginsList(
+  auto list = parsePluginsList(
       "# the bundle's plugins\n"
       "lib/libaudio_plugin.so   AudioplayersLinuxPlugin\n"
       "\n"
       "   \t\n"
-      "/opt/plugins/libtray_plugin.so\tTrayManagerPlugin\n",
+      "lib/libonly_a_file.so\n"
+      "lib/liby.so Y extra\n"
+      "/opt/plugins/libtray_plugin.so\tTrayManagerPlugin\n"
+      "lib/../../elsewhere/libz_plugin.so Z\n"
+      "../libz_plugin.so Z\n"
+      "lib/..\n"
+      "lib/..x/lib..._plugin.so Dots\n"
+      "lib/sub/libtray_plugin.so\tTrayManagerPlugin\n",
       "/app");
-  ASSERT_TRUE(entries) << entries.error().text();
-  EXPECT_EQ(*entries, (std::vector<nativePluginEntry>{
-                          {"/app/lib/libaudio_plugin.so", "AudioplayersLinuxPlugin"},
-                          {"/opt/plugins/libtray_plugin.so", "TrayManagerPlugin"}}));
-
-  for (const char* bad : {"ok/libx_plugin.so X\nlib/libonly_a_file.so\n",
-                          "ok/libx_plugin.so X\nlib/liby.so Y extra\n"}) {
-    auto refused = parsePluginsList(bad, "/app");
-    ASSERT_FALSE(refused) << bad;
-    EXPECT_EQ(refused.error().text(),
-              "plugins.list line 2: expected a library file and a plugin class name");
-  }
+  EXPECT_EQ(list.entries, (std::vector<nativePluginEntry>{
+                              {"/app/lib/libaudio_plugin.so", "AudioplayersLinuxPlugin"},
+                              {"/app/lib/..x/lib..._plugin.so", "Dots"},
+                              {"/app/lib/sub/libtray_plugin.so", "TrayManagerPlugin"}}));
+  EXPECT_EQ(list.skipped,
+            (std::vector<std::string>{
+                "plugins.list line 5: expected a library file and a plugin class name",
+                "plugins.list line 6: expected a library file and a plugin class name",
+                "plugins.list line 7: the library path /opt/plugins/libtray_plugin.so is "
+                "absolute; it must lie inside the bundle",
+                "plugins.list line 8: the library path lib/../../elsewhere/libz_plugin.so has a "
+                "\"..\" part; it must lie inside the bundle",
+                "plugins.list line 9: the library path ../libz_plugin.so has a \"..\" part; it "
+                "must lie inside the bundle",
+                "plugins.list line 10: expected a library file and a plugin class name"}));
 }
 
 TEST(NativePluginListTest, FindsTheListOrElseThePluginLibrariesOfLib) {
@@ -45,19 +57,19 @@ TEST(NativePluginListTest, FindsTheListOrElseThePluginLibrariesOfLib) {
   }
   auto found = findNativePlugins(dir.string());
   ASSERT_TRUE(found);
-  EXPECT_EQ(*found, (std::vector<nativePluginEntry>{{(dir / "lib/liba_plugin.so").string(), ""},
+  EXPECT_EQ(found->entries, (std::vector<nativePluginEntry>{{(dir / "lib/liba_plugin.so").string(), ""},
                                                     {(dir / "lib/libb_plugin.so").string(), ""}}));
 
   std::ofstream(dir / "plugins.list") << "lib/libb_plugin.so BPlugin\n";
   found = findNativePlugins(dir.string());
   ASSERT_TRUE(found);
-  EXPECT_EQ(*found,
+  EXPECT_EQ(found->entries,
             (std::vector<nativePluginEntry>{{(dir / "lib/libb_plugin.so").string(), "BPlugin"}}));
   fs::remove_all(dir);
 
   auto none = findNativePlugins("/nonexistent-bundle");
   ASSERT_TRUE(none);
-  EXPECT_TRUE(none->empty());
+  EXPECT_TRUE(none->entries.empty());
 }
 
 TEST(NativePluginListTest, RegistrationFunction) {

@@ -221,10 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      "boolean")}},
                      {},
                      {"clientConf", "clientConf", "clientConf"}},
-        // A short array is a fault: reported, left unanswered, and the channel goes on.
+        // A short array is a fault: reported with the fault's text as the answer, and the
+        // channel goes on.
         ProtocolCase{"SetClientShortArray",
-                     {{call("TextInput.setClient", "[3]"), std::nullopt},
-                      {call("TextInput.setClient", "[]"), std::nullopt},
+                     {{call("TextInput.setClient", "[3]"),
+                       errorEnvelope("TextInput.setClient arguments hold 1 elements, 2 needed")},
+                      {call("TextInput.setClient", "[]"),
+                       errorEnvelope("TextInput.setClient arguments hold 0 elements, 2 needed")},
                       {call("TextInput.setEditingState", R"({"text":"a"})"),
                        errorEnvelope("cannot set editing state when no client is selected")},
                       {setClient3, ok}},
@@ -262,12 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
              "found array",
              "selectionBase:-9223372036854775808, selectionExtent:0. Refer to "
              "ferrowind-desktop/ferrowind#221\n"}},
-        // Not JSON, or not UTF-8: the whole call cannot be decoded, so it gets no reply.
+        // Not JSON, or not UTF-8: the whole call cannot be decoded, so it gets the empty
+        // answer, which the application reads as "not implemented".
         ProtocolCase{
             "UndecodableCalls",
-            {{rawCall(R"({"method":"TextInput.setClient","args":[3,)"), std::nullopt},
+            {{rawCall(R"({"method":"TextInput.setClient","args":[3,)"), ""},
              {rawCall("{\"method\":\"TextInput.setEditingState\",\"args\":{\"text\":\"\xff\"}}"),
-              std::nullopt},
+              ""},
              {setClient3, ok}},
             {},
             {"failed to decode incoming message", "failed to decode incoming message"}},

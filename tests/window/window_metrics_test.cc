@@ -214,10 +214,10 @@ TEST(WindowSizeLimits, InScreenCoordinates) {
        {.minimum = std::pair(-1.0, 100.0), .maximumWidth = std::nan(""),
         .maximumHeight = -5.0, .screenPerLogical = 1.0},
        {-1, -1, -1, -1}},
-      {"held within the hints' 32-bit fields",
+      {"held within the sizes X holds",
        {.minimum = std::pair(2147483647.0, 1e300), .maximumWidth = 2147483647.0,
         .maximumHeight = std::numeric_limits<double>::infinity(), .screenPerLogical = 4.0},
-       {INT32_MAX, INT32_MAX, INT32_MAX, -1}},
+       {32767, 32767, 32767, -1}},
       {"a factor that is no factor counts as 1",
        {.minimum = std::pair(300.0, 200.0), .screenPerLogical = 0.0}, {300, 200, -1, -1}},
   };
