@@ -44,7 +44,11 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineRun(size_t version,
                                                     const FlutterRendererConfig* config,
                                                     const FlutterProjectArgs* args,
                                                     void* user_data, FlutterEngine* engine_out) {
+#if STANDIN_OLDER_RELEASE
+  return Engine::Run(version, config, args, user_data, engine_out, kOlderRelease);
+#else
   return Engine::Run(version, config, args, user_data, engine_out);
+#endif
 }
 
 STANDIN_EXPORT FlutterEngineResult FlutterEngineShutdown(FlutterEngine engine) {

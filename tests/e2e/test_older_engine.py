@@ -87,11 +87,15 @@ class OlderEngine(unittest.TestCase):
             self.assertEqual(host.events("violation"), [])
 
     def test_semantics_through_the_legacy_callbacks_reach_a_screen_reader(self):
+        # The release's nodes end before the tooltip and the heading level: what the record
+        # holds past its size must not reach the reader.
         nodes = json.dumps([
-            {"id": 0, "rect": [0, 0, 400, 300], "children": [1, 2]},
+            {"id": 0, "rect": [0, 0, 400, 300], "children": [1, 2, 3]},
             {"id": 1, "flags": 512, "label": "Settings", "rect": [0, 0, 200, 40]},
             {"id": 2, "flags": 8 | 64 | 128, "actions": 1, "label": "Save",
              "hint": "Stores the form", "rect": [0, 50, 80, 30]},
+            {"id": 3, "flags": 8 | 64 | 128, "actions": 1, "label": "Open",
+             "rect": [0, 90, 80, 30]},
         ], separators=(",", ":"))
         scenario = "wait-message flutter/settings 10000\nsemantics %s\nframe\n" % nodes
         with self.host(scenario=scenario, env=host_env("on", bus=BUS)) as host:
@@ -106,8 +110,12 @@ class OlderEngine(unittest.TestCase):
                 time.sleep(0.2)
             root = client("tree", host.proc.pid, bus=BUS)["children"][0]["children"][0]
             self.assertEqual([(c["name"], c["role"]) for c in root["children"]],
-                             [("Settings", "heading"), ("Save", "push button")])
-            self.assertEqual(root["children"][1]["description"], "Stores the form")
+                             [("Settings", "heading"), ("Save", "push button"),
+                              ("Open", "push button")])
+            heading, save, open_button = root["children"]
+            self.assertNotIn("level", heading["attributes"])
+            self.assertEqual(save["description"], "Stores the form")
+            self.assertEqual(open_button["description"], "")
             # The action goes through the older call, which knows no views.
             self.assertEqual(client("do", host.proc.pid, "Save", "click", bus=BUS),
                              {"done": True})
