@@ -400,7 +400,9 @@ Result FlutterEngine::SendWindowMetricsEvent(const WindowMetricsEvent& event) {
   e.width = static_cast<size_t>(event.Width);
   e.height = static_cast<size_t>(event.Height);
   e.pixel_ratio = event.PixelRatio;
-  e.display_id = event.DisplayId;
+  // An engine that was never told of displays knows none by id: naming one would point the
+  // framework at a display it cannot find.
+  e.display_id = SupportsDisplays() ? event.DisplayId : 0;
   e.view_id = 0;
   return ::FlutterEngineSendWindowMetricsEvent(Engine, &e);
 }

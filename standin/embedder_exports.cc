@@ -1,6 +1,9 @@
 // The engine's C API: each function finds the Engine of its handle and forwards to it. A
 // handle that no FlutterEngineRun produced is refused with kInvalidArguments and a line on
 // stderr (there is no transcript to write to).
+//
+// Built a second time with STANDIN_OLDER_RELEASE=1 as the library of a 2020 engine, which
+// lacks every export marked below: a host must find out at run time and do without them.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,7 +44,11 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineRun(size_t version,
                                                     const FlutterRendererConfig* config,
                                                     const FlutterProjectArgs* args,
                                                     void* user_data, FlutterEngine* engine_out) {
+#if STANDIN_OLDER_RELEASE
+  return Engine::Run(version, config, args, user_data, engine_out, kOlderRelease);
+#else
   return Engine::Run(version, config, args, user_data, engine_out);
+#endif
 }
 
 STANDIN_EXPORT FlutterEngineResult FlutterEngineShutdown(FlutterEngine engine) {
@@ -109,6 +116,7 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineMarkExternalTextureFrameAvailabl
                       : kInvalidArguments;
 }
 
+#if !STANDIN_OLDER_RELEASE
 STANDIN_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engine,
                                                              const FlutterKeyEvent* event,
                                                              FlutterKeyEventCallback callback,
@@ -116,6 +124,7 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineSendKeyEvent(FlutterEngine engin
   Engine* e = Find(engine, "FlutterEngineSendKeyEvent");
   return e != nullptr ? e->SendKeyEvent(event, callback, user_data) : kInvalidArguments;
 }
+#endif
 
 STANDIN_EXPORT uint64_t FlutterEngineGetCurrentTime(void) {
   return EngineNowNs();
@@ -156,6 +165,7 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineOnVsync(FlutterEngine engine, in
                       : kInvalidArguments;
 }
 
+#if !STANDIN_OLDER_RELEASE
 STANDIN_EXPORT FlutterEngineResult FlutterEngineSendSemanticsAction(
     FlutterEngine engine, const FlutterSendSemanticsActionInfo* info) {
   Engine* e = Find(engine, "FlutterEngineSendSemanticsAction");
@@ -170,11 +180,13 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineCreateAOTData(
 STANDIN_EXPORT FlutterEngineResult FlutterEngineCollectAOTData(FlutterEngineAOTData data) {
   return Engine::CollectAotData(data);
 }
+#endif
 
 STANDIN_EXPORT bool FlutterEngineRunsAOTCompiledDartCode(void) {
   return RunsAot();
 }
 
+#if !STANDIN_OLDER_RELEASE
 STANDIN_EXPORT FlutterEngineResult FlutterEngineNotifyDisplayUpdate(
     FlutterEngine engine, FlutterEngineDisplaysUpdateType update_type,
     const FlutterEngineDisplay* displays, size_t display_count) {
@@ -188,6 +200,7 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineSendViewFocusEvent(
   Engine* e = Find(engine, "FlutterEngineSendViewFocusEvent");
   return e != nullptr ? e->SendViewFocusEvent(event) : kInvalidArguments;
 }
+#endif
 
 STANDIN_EXPORT FlutterEngineResult FlutterEngineUpdateAccessibilityFeatures(
     FlutterEngine engine, FlutterAccessibilityFeature features) {
@@ -195,6 +208,7 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineUpdateAccessibilityFeatures(
   return e != nullptr ? e->UpdateAccessibilityFeatures(features) : kInvalidArguments;
 }
 
+#if !STANDIN_OLDER_RELEASE
 STANDIN_EXPORT FlutterEngineResult FlutterEngineSetNextFrameCallback(FlutterEngine engine,
                                                                      VoidCallback callback,
                                                                      void* user_data) {
@@ -216,6 +230,7 @@ STANDIN_EXPORT FlutterEngineResult FlutterEngineAddView(FlutterEngine engine,
   Find(engine, "FlutterEngineAddView");
   return kInvalidArguments;
 }
+#endif
 
 }  // extern "C"
 }  // namespace ferrowind::standin

@@ -167,7 +167,7 @@ std::optional<std::string> RefusedMetrics(const FlutterWindowMetricsEvent& e) {
 
 FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* config,
                                 const FlutterProjectArgs* args, void* user_data,
-                                FlutterEngine* engine_out) {
+                                FlutterEngine* engine_out, const EngineRelease& release) {
   auto opened = Transcript::Open(EnvOr("STANDIN_ENGINE_TRANSCRIPT"));
   if (!opened) {
     Stderr("FlutterEngineRun: " + opened.error().text());
@@ -192,7 +192,8 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
 
   const bool start = *forced == kSuccess;
   Transcript* transcript_raw = transcript.get();
-  auto* engine = new Engine(std::move(*host), std::move(transcript), std::move(*app), start);
+  auto* engine = new Engine(std::move(*host), std::move(transcript), std::move(*app), start,
+                              release);
   {
     std::lock_guard<std::mutex> lock(Engines().mu);
     Engines().engines.insert(engine);
@@ -213,8 +214,9 @@ FlutterEngineResult Engine::Run(size_t version, const FlutterRendererConfig* con
 }
 
 Engine::Engine(HostCallbacks host, std::unique_ptr<Transcript> transcript,
-               std::unique_ptr<Application> app, bool started)
+               std::unique_ptr<Application> app, bool started, const EngineRelease& release)
     : host_(std::move(host)),
+      release_(release),
       transcript_(std::move(transcript)),
       app_(std::move(app)),
       started_(started) {}
@@ -904,7 +906,16 @@ void Engine::PostSemantics(SemanticsUpdate update) {
         }
         if (host_.semantics_node != nullptr) {
           SemanticsRecords records(update);
-          for (const FlutterSemanticsNode& node : records.nodes()) {
+          for (FlutterSemanticsNode node : records.nodes()) {
+            node.struct_size = release_.legacy_semantics_node_size;
+            // What lies past the release's record is not the host's to read: a host that
+            // reads it anyway shows these.
+            if (node.struct_size <= offsetof(FlutterSemanticsNode, tooltip)) {
+              node.tooltip = "beyond the record";
+            }
+            if (node.struct_size <= offsetof(FlutterSemanticsNode, heading_level)) {
+              node.heading_level = 6;
+            }
             host_.semantics_node(&node, host_.user_data);
           }
           FlutterSemanticsNode end{};
@@ -1068,7 +1079,8 @@ FlutterEngineResult Engine::SendWindowMetrics(const FlutterWindowMetricsEvent* e
   bool known;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    known = single_display_ || displays_.contains(display);
+    // A release without displays reads no display id at all.
+    known = !release_.knows_displays || single_display_ || displays_.contains(display);
   }
   if (!known) {
     Violation("display-unknown", "window metrics name display " + std::to_string(display) +

@@ -126,13 +126,25 @@
 
 namespace ferrowind::standin {
 
+// What the engine's release knows beyond the exports it has: an older library never hears
+// of displays and hands out semantics nodes of the size it was built with.
+struct EngineRelease {
+  bool knows_displays = true;
+  size_t legacy_semantics_node_size = sizeof(FlutterSemanticsNode);
+};
+
+// The release whose library lacks the newer exports (2020: before displays, and before the
+// tooltip and heading level were added to the node).
+inline constexpr EngineRelease kOlderRelease{.knows_displays = false,
+                                             .legacy_semantics_node_size = 280};
+
 class Engine : private EngineLink {
  public:
   // FlutterEngineRun. On success (and for the forced results 1 and 3) writes the handle to
   // `engine_out`.
   static FlutterEngineResult Run(size_t version, const FlutterRendererConfig* config,
                                  const FlutterProjectArgs* args, void* user_data,
-                                 FlutterEngine* engine_out);
+                                 FlutterEngine* engine_out, const EngineRelease& release = {});
 
   // The Engine of a handle that Run produced, or null for anything else.
   static Engine* FromHandle(FlutterEngine handle);
@@ -217,7 +229,7 @@ class Engine : private EngineLink {
                                  SemanticsSwitch, SemanticsActionCall, Restarted>;
 
   Engine(HostCallbacks host, std::unique_ptr<Transcript> transcript,
-         std::unique_ptr<Application> app, bool started);
+         std::unique_ptr<Application> app, bool started, const EngineRelease& release);
 
   void Start();
   void AppMain();
@@ -302,6 +314,7 @@ class Engine : private EngineLink {
   void PostAppMessage(const std::string& channel, internal::Bytes payload, uintptr_t handle);
 
   const HostCallbacks host_;
+  const EngineRelease release_;
   const std::unique_ptr<Transcript> transcript_;
   const std::unique_ptr<Application> app_;  // used on the application thread only
   const bool started_;  // false for the forced results 1 and 3: no threads, no callbacks

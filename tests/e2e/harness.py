@@ -82,6 +82,22 @@ def private_host(testcase, name, **kwargs):
     return Host(bundle=bundle, executable=os.path.join(bundle, name), **kwargs)
 
 
+def older_engine_bundle(testcase, host_name=None):
+    """A private copy of the bundle whose engine library is the stand-in as an older release
+    builds it (no key data, AOT data, render-thread tasks, next-frame callback or per-view
+    semantics actions), removed when `testcase` ends; with `host_name`, that test host
+    executable (built beside the e2e tests) is put beside it. Returns the bundle and the
+    executable to run."""
+    tmp = tempfile.mkdtemp(prefix="ferrowind-e2e-older-")
+    testcase.addCleanup(shutil.rmtree, tmp, True)
+    bundle = copy_bundle(tmp)
+    shutil.copy(os.environ["FERROWIND_OLDER_ENGINE"], os.path.join(bundle, "libFlutterEmbedder.so"))
+    name = host_name or "ferrowind"
+    if host_name is not None:
+        shutil.copy(os.path.join(os.environ.get("FERROWIND_E2E_HOSTS", ""), host_name), bundle)
+    return bundle, os.path.join(bundle, name)
+
+
 class Host:
     """One run of the host executable with a scenario and a transcript of its own."""
 
