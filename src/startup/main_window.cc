@@ -11,6 +11,7 @@
 #include "internal/logline/log_line.h"
 #include "internal/opengl/opengl.h"
 #include "src/startup/glfw_session.h"
+#include "src/window/largest_window.h"
 #include "src/window/window_size_limits.h"
 
 namespace ferrowind {
@@ -87,6 +88,12 @@ internal::Expected<WindowHandle> createMainWindow(config& c, bool showWithFirstF
   if (dims.width > INT32_MAX || dims.height > INT32_MAX) {
     return internal::Fail("creating glfw window: initial size " + std::to_string(dims.width) +
                           " x " + std::to_string(dims.height) + " is too large");
+  }
+  // Past the largest window nothing more is drawn, and X refuses sizes past 32767.
+  const auto largest = static_cast<decltype(dims.width)>(largestWindowSide());
+  if (*monitor == nullptr) {
+    dims.width = std::min(dims.width, largest);
+    dims.height = std::min(dims.height, largest);
   }
   WindowHandle window(internal::opengl::createWindow(static_cast<int>(dims.width), static_cast<int>(dims.height),
                                        kInitialWindowTitle, *monitor, nullptr));
