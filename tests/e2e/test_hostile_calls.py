@@ -30,9 +30,8 @@ class HostileCalls(unittest.TestCase):
         empty = tempfile.mkdtemp(prefix="ferrowind-hostile-")
         self.addCleanup(os.rmdir, empty)
         # (scenario line, the reply it must get). The window's limits come first and stay, so
-        # that the window manager keeps the window small whatever size is asked for: a window
-        # of X's largest size is valid, but Mesa's software renderer cannot present it (its
-        # image request exceeds the server's limit and libxcb aborts).
+        # that the window manager keeps the window small whatever size is asked for, and the
+        # frames drawn meanwhile stay cheap (the largest window has its own test).
         hostile = [
             (call(WINDOW, "setMaximumSize", dict(RATIO, width=800.0, height=600.0)), ("ok", True)),
             # Sizes and positions past what X holds (one would end the host with BadValue).
@@ -98,6 +97,45 @@ class HostileCalls(unittest.TestCase):
             self.assertEqual(host.events("violation"), [])
             self.assertNotIn("X Window System error", host.stderr)
             self.assertNotIn("CRITICAL", host.stdout + host.stderr)
+
+    def test_a_window_grown_to_the_largest_is_drawn_and_the_host_goes_on(self):
+        # No maximum, and a minimum past everything: the window manager grows the window as
+        # far as the host lets it. At X's largest size presenting its frame aborted the host.
+        huge = dict(RATIO, width=1e300, height=1e300)
+        lines = [
+            call(WINDOW, "setMinimumSize", huge),
+            call(WINDOW, "setBounds", dict(huge, x=0.0, y=0.0)),
+            # Its "resize" event: the window has the size the window manager gave it.
+            "wait-message %s 10000" % WINDOW,
+            "sleep 300",
+            "frame",
+            call(WINDOW, "getBounds", RATIO),
+            GOOD[0],
+            # Back to a small window, so that the frames drawn until the end are cheap.
+            call(WINDOW, "setMinimumSize", dict(RATIO, width=0.0, height=0.0)),
+            call(WINDOW, "setBounds", dict(RATIO, x=0.0, y=0.0, width=400.0, height=300.0)),
+            "frame",
+            GOOD[0],
+        ]
+        scenario = "\n".join(lines) + "\n"
+        with harness.Host(scenario=scenario) as host:
+            host.wait_event("reply", lambda r: len(host.events("reply")) >= 7, timeout=120)
+            got = [reply_value(r) for r in host.events("reply")]
+            self.assertEqual(got[:2], [("ok", True), ("ok", True)])
+            _, bounds = got[2]
+            # Held within what the GL draws (16384 with Mesa), answered as it was applied.
+            self.assertEqual((bounds["width"], bounds["height"]), (16384.0, 16384.0))
+            self.assertEqual(got[3], GOOD[1])
+            self.assertEqual(got[4:], [("ok", True), ("ok", True), GOOD[1]])
+            largest = [f for f in host.events("frame") if f["width"] > 10000]
+            self.assertTrue(largest, host.events("frame"))
+            self.assertLessEqual(max(f["width"] for f in largest), 16384)
+
+            self.assertIsNone(host.proc.poll(), "the host ended")
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            self.assertEqual(host.events("violation"), [])
+            self.assertNotIn("X Window System error", host.stderr)
 
 
 if __name__ == "__main__":
