@@ -168,6 +168,10 @@ internal::Expected<mainWindows> createWindows(config& c, bool showWithFirstFrame
         .maximumHeight = static_cast<double>(limits.maxHeight),
         .screenPerLogical = desktopScale.value_or(1.0)};
     applySizeLimits(windows.window.get(), toScreenSizeLimits(*windows.sizeLimits));
+  } else {
+    // No limits asked for still has a maximum: the largest window that can be drawn, so that
+    // a window manager honouring a hostile minimum cannot grow the window past it.
+    applySizeLimits(windows.window.get(), screenSizeLimits{});
   }
   return windows;
 }
