@@ -105,38 +105,32 @@ class HostileCalls(unittest.TestCase):
         lines = [
             call(WINDOW, "setMinimumSize", huge),
             call(WINDOW, "setBounds", dict(huge, x=0.0, y=0.0)),
-            # Its "resize" event: the window has the size the window manager gave it.
-            "wait-message %s 10000" % WINDOW,
-            "sleep 300",
-            "frame",
             call(WINDOW, "getBounds", RATIO),
-            GOOD[0],
-            # Back to a small window, so that the frames drawn until the end are cheap.
-            call(WINDOW, "setMinimumSize", dict(RATIO, width=0.0, height=0.0)),
-            call(WINDOW, "setBounds", dict(RATIO, x=0.0, y=0.0, width=400.0, height=300.0)),
+            # Its "move" and "resize" events, which come with the grown size's metrics: the
+            # frame and the good call come once the window is grown (on a loaded machine a
+            # later "resize" may come; each wait ends after 3 s at most).
+        ] + ["wait-message %s 3000" % WINDOW] * 4 + [
             "frame",
             GOOD[0],
         ]
-        scenario = "\n".join(lines) + "\n"
-        with harness.Host(scenario=scenario) as host:
-            host.wait_event("reply", lambda r: len(host.events("reply")) >= 7, timeout=120)
+        with harness.Host(scenario="\n".join(lines) + "\n") as host:
+            # Every frame of the grown window is 1 GiB in the software renderer: few are drawn.
+            host.wait_event("frame", lambda f: f["width"] > 10000, timeout=60)
+            host.wait_event("reply", lambda r: len(host.events("reply")) >= 4, timeout=60)
             got = [reply_value(r) for r in host.events("reply")]
             self.assertEqual(got[:2], [("ok", True), ("ok", True)])
             _, bounds = got[2]
             # Held within what the GL draws (16384 with Mesa), answered as it was applied.
             self.assertEqual((bounds["width"], bounds["height"]), (16384.0, 16384.0))
             self.assertEqual(got[3], GOOD[1])
-            self.assertEqual(got[4:], [("ok", True), ("ok", True), GOOD[1]])
-            largest = [f for f in host.events("frame") if f["width"] > 10000]
-            self.assertTrue(largest, host.events("frame"))
-            self.assertLessEqual(max(f["width"] for f in largest), 16384)
+            frames = host.events("frame")
+            self.assertEqual(max((f["width"], f["height"]) for f in frames), (16384, 16384))
 
             self.assertIsNone(host.proc.poll(), "the host ended")
             host.close()
             self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
             self.assertEqual(host.events("violation"), [])
             self.assertNotIn("X Window System error", host.stderr)
-
 
 if __name__ == "__main__":
     unittest.main()
