@@ -18,6 +18,7 @@
 #include "plugins/window_manager/x11_window.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/glfw_session.h"
+#include "src/window/largest_window.h"
 #include "src/window/main_window_visibility.h"
 #include "src/window/pointer_input.h"
 #include "src/window/window_manager.h"
@@ -70,9 +71,8 @@ std::string textArg(const ChannelMap& args, const char* key) {
 
 // The X protocol's ranges: positions are 16-bit signed, sizes 16-bit unsigned but at least
 // 1; a request outside them fails with BadValue, which Xlib's default handler ends the
-// process for. Sizes stop at 32767, as the toolkits' do.
+// process for. Sizes stop at the largest window the GL can draw, within that.
 constexpr int kMinPosition = -32768, kMaxPosition = 32767;
-constexpr int kMaxSize = 32767;
 
 // A screen coordinate from a logical value, cut to what X takes: clamped after the scaling,
 // since a logical value in range can leave it.
@@ -84,7 +84,7 @@ int toScreenPosition(double logical, double logicalPerScreen) {
   return toScreen(logical, logicalPerScreen, kMinPosition, kMaxPosition);
 }
 int toScreenSize(double logical, double logicalPerScreen) {
-  return toScreen(logical, logicalPerScreen, 1, kMaxSize);
+  return toScreen(logical, logicalPerScreen, 1, largestWindowSide());
 }
 
 Expected<ChannelValue> ok(ChannelValue v = ChannelValue(true)) { return v; }

@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <string>
 
 #include "internal/bundle/bundle_layout.h"
@@ -11,6 +12,7 @@
 #include "src/startup/plugin_interfaces.h"
 #include "src/startup/printed_lines.h"
 #include "src/window/glx_vblank.h"
+#include "src/window/largest_window.h"
 #include "src/startup/default_plugins.h"
 #include "src/startup/locale_resolution.h"
 
@@ -46,6 +48,15 @@ internal::Expected<void> wireEngine(embedder::FlutterEngine& engine, const confi
     failing = !current;
     if (current && !intervalSet) {
       glfwSwapInterval(0);
+      learnGLWindowBound();
+      // The window may already be past it (its initial size, or a request before the first
+      // frame), and a frame of that size cannot be presented.
+      int width = 0, height = 0;
+      glfwGetWindowSize(window, &width, &height);
+      const int largest = largestWindowSide();
+      if (width > largest || height > largest) {
+        glfwSetWindowSize(window, std::min(width, largest), std::min(height, largest));
+      }
       intervalSet = true;
     }
     return current;

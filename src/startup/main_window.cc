@@ -11,6 +11,7 @@
 #include "internal/logline/log_line.h"
 #include "internal/opengl/opengl.h"
 #include "src/startup/glfw_session.h"
+#include "src/window/largest_window.h"
 #include "src/window/window_size_limits.h"
 
 namespace ferrowind {
@@ -88,6 +89,12 @@ internal::Expected<WindowHandle> createMainWindow(config& c, bool showWithFirstF
     return internal::Fail("creating glfw window: initial size " + std::to_string(dims.width) +
                           " x " + std::to_string(dims.height) + " is too large");
   }
+  // Past the largest window nothing more is drawn, and X refuses sizes past 32767.
+  const auto largest = static_cast<decltype(dims.width)>(largestWindowSide());
+  if (*monitor == nullptr) {
+    dims.width = std::min(dims.width, largest);
+    dims.height = std::min(dims.height, largest);
+  }
   WindowHandle window(internal::opengl::createWindow(static_cast<int>(dims.width), static_cast<int>(dims.height),
                                        kInitialWindowTitle, *monitor, nullptr));
   if (!window) return internal::Wrapped("creating glfw window", glfwFailure());
@@ -161,6 +168,10 @@ internal::Expected<mainWindows> createWindows(config& c, bool showWithFirstFrame
         .maximumHeight = static_cast<double>(limits.maxHeight),
         .screenPerLogical = desktopScale.value_or(1.0)};
     applySizeLimits(windows.window.get(), toScreenSizeLimits(*windows.sizeLimits));
+  } else {
+    // No limits asked for still has a maximum: the largest window that can be drawn, so that
+    // a window manager honouring a hostile minimum cannot grow the window past it.
+    applySizeLimits(windows.window.get(), screenSizeLimits{});
   }
   return windows;
 }

@@ -1,5 +1,7 @@
 #include "src/window/window_manager.h"
 
+#include "src/window/largest_window.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -215,10 +217,11 @@ std::pair<int, int> windowManager::resizeForRatioChange(std::pair<int, int> size
 std::pair<int, int> sizeKeepingLogicalSize(int width, int height, double before, double after) {
   const double factor = after / before;
   if (!std::isfinite(factor) || !(factor > 0)) return {width, height};
-  auto scaled = [factor](int n) {
+  // A window no larger than can be drawn, whatever the factor.
+  auto scaled = [factor, largest = largestWindowSide()](int n) {
     const double v = std::round(n * factor);
     if (!(v >= 1)) return 1;
-    if (v >= static_cast<double>(INT32_MAX)) return int{INT32_MAX};
+    if (v >= largest) return largest;
     return static_cast<int>(v);
   };
   return {scaled(width), scaled(height)};

@@ -5,16 +5,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "src/window/largest_window.h"
+
 namespace ferrowind {
 namespace {
 
-// The largest window X holds (its sizes are 16-bit): a limit past it limits nothing more.
-constexpr int kLargestWindow = 32767;
-
+// A limit past the largest window limits nothing more.
 int toScreen(double logical, double factor) {
+  const int largest = largestWindowSide();
   const double v = std::round(logical * factor);
   if (!(v >= 0)) return 0;
-  if (v >= kLargestWindow) return kLargestWindow;
+  if (v >= largest) return largest;
   return static_cast<int>(v);
 }
 
@@ -43,8 +44,11 @@ screenSizeLimits toScreenSizeLimits(const windowSizeLimits& limits) {
 }
 
 void applySizeLimits(GLFWwindow* window, const screenSizeLimits& limits) {
-  glfwSetWindowSizeLimits(window, limits.minWidth, limits.minHeight, limits.maxWidth,
-                          limits.maxHeight);
+  // A maximum always, so that no window manager grows the window past what can be drawn.
+  const int largest = largestWindowSide();
+  glfwSetWindowSizeLimits(window, limits.minWidth, limits.minHeight,
+                          limits.maxWidth < 0 ? largest : limits.maxWidth,
+                          limits.maxHeight < 0 ? largest : limits.maxHeight);
 }
 
 }  // namespace ferrowind

@@ -34,11 +34,12 @@ struct screenSizeLimits {
 
 // `limits` in screen coordinates: each logical value times the factor, rounded as the window's
 // own size is when it keeps its logical size (so that a window at a limit stays within it),
-// and held within what X holds of a window's size: 0 to 32767. Values that are not
+// and held within the largest window (largest_window.h). Values that are not
 // finite, and negative ones, mean none.
 screenSizeLimits toScreenSizeLimits(const windowSizeLimits& limits);
 
-// Writes `limits` into the window's normal hints. Main thread.
+// Writes `limits` into the window's normal hints, a missing maximum as the largest window.
+// Main thread.
 void applySizeLimits(GLFWwindow* window, const screenSizeLimits& limits);
 
 }  // namespace ferrowind

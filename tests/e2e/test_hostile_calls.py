@@ -30,9 +30,8 @@ class HostileCalls(unittest.TestCase):
         empty = tempfile.mkdtemp(prefix="ferrowind-hostile-")
         self.addCleanup(os.rmdir, empty)
         # (scenario line, the reply it must get). The window's limits come first and stay, so
-        # that the window manager keeps the window small whatever size is asked for: a window
-        # of X's largest size is valid, but Mesa's software renderer cannot present it (its
-        # image request exceeds the server's limit and libxcb aborts).
+        # that the window manager keeps the window small whatever size is asked for, and the
+        # frames drawn meanwhile stay cheap (the largest window has its own test).
         hostile = [
             (call(WINDOW, "setMaximumSize", dict(RATIO, width=800.0, height=600.0)), ("ok", True)),
             # Sizes and positions past what X holds (one would end the host with BadValue).
@@ -99,6 +98,39 @@ class HostileCalls(unittest.TestCase):
             self.assertNotIn("X Window System error", host.stderr)
             self.assertNotIn("CRITICAL", host.stdout + host.stderr)
 
+    def test_a_window_grown_to_the_largest_is_drawn_and_the_host_goes_on(self):
+        # No maximum, and a minimum past everything: the window manager grows the window as
+        # far as the host lets it. At X's largest size presenting its frame aborted the host.
+        huge = dict(RATIO, width=1e300, height=1e300)
+        lines = [
+            call(WINDOW, "setMinimumSize", huge),
+            call(WINDOW, "setBounds", dict(huge, x=0.0, y=0.0)),
+            call(WINDOW, "getBounds", RATIO),
+            # Its "move" and "resize" events, which come with the grown size's metrics: the
+            # frame and the good call come once the window is grown (on a loaded machine a
+            # later "resize" may come; each wait ends after 3 s at most).
+        ] + ["wait-message %s 3000" % WINDOW] * 4 + [
+            "frame",
+            GOOD[0],
+        ]
+        with harness.Host(scenario="\n".join(lines) + "\n") as host:
+            # Every frame of the grown window is 1 GiB in the software renderer: few are drawn.
+            host.wait_event("frame", lambda f: f["width"] > 10000, timeout=60)
+            host.wait_event("reply", lambda r: len(host.events("reply")) >= 4, timeout=60)
+            got = [reply_value(r) for r in host.events("reply")]
+            self.assertEqual(got[:2], [("ok", True), ("ok", True)])
+            _, bounds = got[2]
+            # Held within what the GL draws (16384 with Mesa), answered as it was applied.
+            self.assertEqual((bounds["width"], bounds["height"]), (16384.0, 16384.0))
+            self.assertEqual(got[3], GOOD[1])
+            frames = host.events("frame")
+            self.assertEqual(max((f["width"], f["height"]) for f in frames), (16384, 16384))
+
+            self.assertIsNone(host.proc.poll(), "the host ended")
+            host.close()
+            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+            self.assertEqual(host.events("violation"), [])
+            self.assertNotIn("X Window System error", host.stderr)
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/window/window_manager.h"
+#include "src/window/largest_window.h"
+#include "src/window/window_size_limits.h"
 
 namespace ferrowind {
 namespace {
@@ -173,7 +175,8 @@ TEST(WindowMetrics, SizeKeepingTheLogicalSizeAcrossARatioChange) {
       {1280, 960, 2.0, 1.0, {640, 480}},
       {1001, 3, 1.5, 2.0, {1335, 4}},                  // rounded, not cut
       {3, 2, 4.0, 0.25, {1, 1}},                       // never empty
-      {2000000000, 10, 1.0, 4.0, {INT32_MAX, 40}},     // never past an int
+      {2000000000, 10, 1.0, 4.0, {16384, 40}},         // never past what can be drawn
+      {10000, 10000, 1.0, 2.0, {16384, 16384}},
       {640, 480, 0.0, 2.0, {640, 480}},                // no ratio to go from
   };
   for (const Case& c : cases) {
@@ -214,10 +217,10 @@ TEST(WindowSizeLimits, InScreenCoordinates) {
        {.minimum = std::pair(-1.0, 100.0), .maximumWidth = std::nan(""),
         .maximumHeight = -5.0, .screenPerLogical = 1.0},
        {-1, -1, -1, -1}},
-      {"held within the sizes X holds",
+      {"held within the largest window that can be drawn",
        {.minimum = std::pair(2147483647.0, 1e300), .maximumWidth = 2147483647.0,
         .maximumHeight = std::numeric_limits<double>::infinity(), .screenPerLogical = 4.0},
-       {32767, 32767, 32767, -1}},
+       {16384, 16384, 16384, -1}},
       {"a factor that is no factor counts as 1",
        {.minimum = std::pair(300.0, 200.0), .screenPerLogical = 0.0}, {300, 200, -1, -1}},
   };
@@ -225,6 +228,29 @@ TEST(WindowSizeLimits, InScreenCoordinates) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(toScreenSizeLimits(c.limits), c.want);
   }
+}
+
+// A window past these could not be drawn; Mesa's software renderer aborts the process when
+// presenting one of X's largest size.
+TEST(LargestWindow, TheGLsBoundHeldWhereAFrameCanBePresented) {
+  struct Case {
+    int viewportWidth, viewportHeight, renderbuffer;
+    int want;
+  };
+  const Case cases[] = {
+      {16384, 16384, 16384, 16384},  // Mesa's software renderer
+      {8192, 16384, 16384, 8192},    // the smallest of the three
+      {16384, 16384, 4096, 4096},
+      {32768, 32768, 32768, 16384},  // a larger GL: still no frame past 1 GiB
+      {0, 0, 0, 16384},              // no answer: the bound before the GL is known
+      {-1, 7000, 0, 7000},           // what is not positive counts for nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.viewportWidth << "x" << c.viewportHeight << " "
+                                    << c.renderbuffer);
+    EXPECT_EQ(largestWindowSideFor(c.viewportWidth, c.viewportHeight, c.renderbuffer), c.want);
+  }
+  EXPECT_EQ(largestWindowSide(), kLargestWindowBeforeGL);  // no context here
 }
 
 TEST(WindowSizeLimits, FollowTheRatioFromTheirLogicalValues) {
