@@ -38,6 +38,8 @@ constexpr uintptr_t kHandleBase = 0x5e00'0000'0000;
 constexpr intptr_t kBatonBase = 0x7b00'0000'0000;
 // The engine's fallback vsync waiter ticks at 60 Hz; a display without a rate counts as that.
 constexpr double kFallbackPeriodNs = 1e9 / 60.0;
+// A host answering a far target must not stall its frames for long.
+constexpr uint64_t kMaxRasterDelayNs = 100000000;
 
 // One line on stderr, one write.
 void Stderr(const std::string& text) {
@@ -690,6 +692,7 @@ void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
       lock.lock();
     } else {
       frame_start_ns_ = NextFallbackTick(EngineNowNs());
+      frame_target_ns_ = frame_start_ns_ + static_cast<uint64_t>(kFallbackPeriodNs);
       frame_phase_ = FramePhase::kStartKnown;
     }
   }
@@ -698,16 +701,31 @@ void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
   WantedFrame frame = std::move(*wanted_frame_);
   wanted_frame_.reset();
   const uint64_t start = frame_start_ns_;
+  const uint64_t target = frame_target_ns_;
   lock.unlock();
+  // As the engine does: the layer tree is built at the frame's start and rasterized later, by
+  // the frame's target time. Between the two the platform thread goes on with other work (an
+  // unregistered texture among it), and the built frame still paints what it holds.
   PostTask(
-      [this, frame = std::move(frame)] {
-        RenderFrame(frame.paint, frame.texture);
+      [this, frame = std::move(frame), start, target] {
+        const uint64_t raster_at =
+            std::max(std::min(target, start + kMaxRasterDelayNs), EngineNowNs());
         {
-          std::lock_guard<std::mutex> drawn(mu_);
-          frame_phase_ = FramePhase::kIdle;
+          std::lock_guard<std::mutex> built(mu_);
           frame_requests_drawn_ = std::max(frame_requests_drawn_, frame.request);
+          raster_busy_until_ns_ = std::max(raster_busy_until_ns_, raster_at);
         }
         cv_.notify_all();
+        PostTask(
+            [this, paint = frame.paint, texture = frame.texture] {
+              RenderFrame(paint, texture);
+              {
+                std::lock_guard<std::mutex> drawn(mu_);
+                frame_phase_ = FramePhase::kIdle;
+              }
+              cv_.notify_all();
+            },
+            true, raster_at);
       },
       true, start);
   lock.lock();
@@ -732,6 +750,7 @@ FlutterEngineResult Engine::OnVsync(intptr_t baton, uint64_t start_ns, uint64_t 
   const double period = WindowDisplayPeriodNs();
   if (baton == awaited_baton_ && frame_phase_ == FramePhase::kAwaitingVsync) {
     frame_start_ns_ = start_ns;
+    frame_target_ns_ = target_ns;
     frame_phase_ = FramePhase::kStartKnown;
   }
   lock.unlock();
@@ -861,12 +880,10 @@ FlutterEngineResult Engine::UnregisterTexture(int64_t id) {
   if (RefuseAfterShutdown("FlutterEngineUnregisterExternalTexture")) return kInvalidArguments;
   CheckPlatformThread("FlutterEngineUnregisterExternalTexture");
   // Frames queued before this one still paint the texture's last image.
-  PostTask(
-      [this, id] {
-        std::lock_guard<std::mutex> lock(render_mu_);
-        texture_images_.erase(id);
-      },
-      true);
+  PostRasterThreadTask([this, id] {
+    std::lock_guard<std::mutex> lock(render_mu_);
+    texture_images_.erase(id);
+  });
   return kSuccess;
 }
 
@@ -882,8 +899,22 @@ FlutterEngineResult Engine::SetNextFrameCallback(VoidCallback callback, void* us
 FlutterEngineResult Engine::PostRenderThreadTask(VoidCallback callback, void* user_data) {
   if (RefuseAfterShutdown("FlutterEnginePostRenderThreadTask")) return kInvalidArguments;
   if (callback == nullptr) return kInvalidArguments;
-  PostTask([callback, user_data] { callback(user_data); }, true);
+  PostRasterThreadTask([callback, user_data] { callback(user_data); });
   return kSuccess;
+}
+
+void Engine::PostRasterThreadTask(std::function<void()> work) {
+  std::optional<uint64_t> at;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    const uint64_t now = EngineNowNs();
+    if (host_.render.given && (raster_busy_until_ns_ > now || last_raster_thread_target_ns_ > now)) {
+      last_raster_thread_target_ns_ =
+          std::max(raster_busy_until_ns_, last_raster_thread_target_ns_) + 1;
+      at = last_raster_thread_target_ns_;
+    }
+  }
+  PostTask(std::move(work), true, at);
 }
 
 // ---------------------------------------------------------------------------------------
