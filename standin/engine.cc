@@ -38,8 +38,6 @@ constexpr uintptr_t kHandleBase = 0x5e00'0000'0000;
 constexpr intptr_t kBatonBase = 0x7b00'0000'0000;
 // The engine's fallback vsync waiter ticks at 60 Hz; a display without a rate counts as that.
 constexpr double kFallbackPeriodNs = 1e9 / 60.0;
-// A host answering a far target must not stall its frames for long.
-constexpr uint64_t kMaxRasterDelayNs = 100000000;
 
 // One line on stderr, one write.
 void Stderr(const std::string& text) {
@@ -692,7 +690,6 @@ void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
       lock.lock();
     } else {
       frame_start_ns_ = NextFallbackTick(EngineNowNs());
-      frame_target_ns_ = frame_start_ns_ + static_cast<uint64_t>(kFallbackPeriodNs);
       frame_phase_ = FramePhase::kStartKnown;
     }
   }
@@ -701,31 +698,21 @@ void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
   WantedFrame frame = std::move(*wanted_frame_);
   wanted_frame_.reset();
   const uint64_t start = frame_start_ns_;
-  const uint64_t target = frame_target_ns_;
+  // As the engine does: once the frame's start is known the layer tree is built, and it waits
+  // for its rasterization at that start. Meanwhile the platform thread goes on with other
+  // work (an unregistered texture among it), and the built frame still paints what it holds.
+  frame_requests_drawn_ = std::max(frame_requests_drawn_, frame.request);
+  raster_busy_until_ns_ = std::max(raster_busy_until_ns_, start);
   lock.unlock();
-  // As the engine does: the layer tree is built at the frame's start and rasterized later, by
-  // the frame's target time. Between the two the platform thread goes on with other work (an
-  // unregistered texture among it), and the built frame still paints what it holds.
+  cv_.notify_all();
   PostTask(
-      [this, frame = std::move(frame), start, target] {
-        const uint64_t raster_at =
-            std::max(std::min(target, start + kMaxRasterDelayNs), EngineNowNs());
+      [this, frame = std::move(frame)] {
+        RenderFrame(frame.paint, frame.texture);
         {
-          std::lock_guard<std::mutex> built(mu_);
-          frame_requests_drawn_ = std::max(frame_requests_drawn_, frame.request);
-          raster_busy_until_ns_ = std::max(raster_busy_until_ns_, raster_at);
+          std::lock_guard<std::mutex> drawn(mu_);
+          frame_phase_ = FramePhase::kIdle;
         }
         cv_.notify_all();
-        PostTask(
-            [this, paint = frame.paint, texture = frame.texture] {
-              RenderFrame(paint, texture);
-              {
-                std::lock_guard<std::mutex> drawn(mu_);
-                frame_phase_ = FramePhase::kIdle;
-              }
-              cv_.notify_all();
-            },
-            true, raster_at);
       },
       true, start);
   lock.lock();
@@ -750,7 +737,6 @@ FlutterEngineResult Engine::OnVsync(intptr_t baton, uint64_t start_ns, uint64_t 
   const double period = WindowDisplayPeriodNs();
   if (baton == awaited_baton_ && frame_phase_ == FramePhase::kAwaitingVsync) {
     frame_start_ns_ = start_ns;
-    frame_target_ns_ = target_ns;
     frame_phase_ = FramePhase::kStartKnown;
   }
   lock.unlock();

@@ -379,7 +379,6 @@ class Engine : private EngineLink {
   FramePhase frame_phase_ = FramePhase::kIdle;               // guarded by mu_
   intptr_t awaited_baton_ = 0;                               // guarded by mu_
   uint64_t frame_start_ns_ = 0;                              // guarded by mu_
-  uint64_t frame_target_ns_ = 0;                             // guarded by mu_
   // The raster thread is busy with a built frame until its rasterization; what is posted to
   // it meanwhile runs after it, in order.
   uint64_t raster_busy_until_ns_ = 0;                        // guarded by mu_
