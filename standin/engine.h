@@ -251,10 +251,10 @@ class Engine : private EngineLink {
   // Posts `work` to the platform or render runner. Without `target` it aims a little ahead
   // (NextTargetLocked); an explicit target, a timer's, is used as it is and holds no later
   // task back.
-  // A task of the raster thread's own (a texture's removal, the host's render-thread task).
-  void PostRasterThreadTask(std::function<void()> work);
   void PostTask(std::function<void()> work, bool render,
                 std::optional<uint64_t> target = std::nullopt);
+  // A task of the raster thread's own (a texture's removal, the host's render-thread task).
+  void PostRasterThreadTask(std::function<void()> work);
   // The target time of the next task of a runner: a little ahead of now, never before the
   // runner's previous one. mu_ held.
   uint64_t NextTargetLocked(uint64_t id, bool render);
