@@ -698,14 +698,19 @@ void Engine::AdvanceFrame(std::unique_lock<std::mutex>& lock) {
   WantedFrame frame = std::move(*wanted_frame_);
   wanted_frame_.reset();
   const uint64_t start = frame_start_ns_;
+  // As the engine does: once the frame's start is known the layer tree is built, and it waits
+  // for its rasterization at that start. Meanwhile the platform thread goes on with other
+  // work (an unregistered texture among it), and the built frame still paints what it holds.
+  frame_requests_drawn_ = std::max(frame_requests_drawn_, frame.request);
+  raster_busy_until_ns_ = std::max(raster_busy_until_ns_, start);
   lock.unlock();
+  cv_.notify_all();
   PostTask(
       [this, frame = std::move(frame)] {
         RenderFrame(frame.paint, frame.texture);
         {
           std::lock_guard<std::mutex> drawn(mu_);
           frame_phase_ = FramePhase::kIdle;
-          frame_requests_drawn_ = std::max(frame_requests_drawn_, frame.request);
         }
         cv_.notify_all();
       },
@@ -861,12 +866,10 @@ FlutterEngineResult Engine::UnregisterTexture(int64_t id) {
   if (RefuseAfterShutdown("FlutterEngineUnregisterExternalTexture")) return kInvalidArguments;
   CheckPlatformThread("FlutterEngineUnregisterExternalTexture");
   // Frames queued before this one still paint the texture's last image.
-  PostTask(
-      [this, id] {
-        std::lock_guard<std::mutex> lock(render_mu_);
-        texture_images_.erase(id);
-      },
-      true);
+  PostRasterThreadTask([this, id] {
+    std::lock_guard<std::mutex> lock(render_mu_);
+    texture_images_.erase(id);
+  });
   return kSuccess;
 }
 
@@ -882,8 +885,22 @@ FlutterEngineResult Engine::SetNextFrameCallback(VoidCallback callback, void* us
 FlutterEngineResult Engine::PostRenderThreadTask(VoidCallback callback, void* user_data) {
   if (RefuseAfterShutdown("FlutterEnginePostRenderThreadTask")) return kInvalidArguments;
   if (callback == nullptr) return kInvalidArguments;
-  PostTask([callback, user_data] { callback(user_data); }, true);
+  PostRasterThreadTask([callback, user_data] { callback(user_data); });
   return kSuccess;
+}
+
+void Engine::PostRasterThreadTask(std::function<void()> work) {
+  std::optional<uint64_t> at;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    const uint64_t now = EngineNowNs();
+    if (host_.render.given && (raster_busy_until_ns_ > now || last_raster_thread_target_ns_ > now)) {
+      last_raster_thread_target_ns_ =
+          std::max(raster_busy_until_ns_, last_raster_thread_target_ns_) + 1;
+      at = last_raster_thread_target_ns_;
+    }
+  }
+  PostTask(std::move(work), true, at);
 }
 
 // ---------------------------------------------------------------------------------------

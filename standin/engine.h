@@ -253,6 +253,8 @@ class Engine : private EngineLink {
   // task back.
   void PostTask(std::function<void()> work, bool render,
                 std::optional<uint64_t> target = std::nullopt);
+  // A task of the raster thread's own (a texture's removal, the host's render-thread task).
+  void PostRasterThreadTask(std::function<void()> work);
   // The target time of the next task of a runner: a little ahead of now, never before the
   // runner's previous one. mu_ held.
   uint64_t NextTargetLocked(uint64_t id, bool render);
@@ -368,6 +370,7 @@ class Engine : private EngineLink {
   enum class FramePhase { kIdle, kAwaitingVsync, kStartKnown, kDrawing };
   std::optional<WantedFrame> wanted_frame_;                  // application thread only
   uint64_t frame_requests_ = 0;                              // application thread only
+  // Requests whose layer tree is built; the frame may still wait for its rasterization.
   uint64_t frame_requests_drawn_ = 0;                        // guarded by mu_
   Painter last_paint_;                                       // application thread only
   std::chrono::steady_clock::time_point animate_until_{};   // application thread only
@@ -376,6 +379,10 @@ class Engine : private EngineLink {
   FramePhase frame_phase_ = FramePhase::kIdle;               // guarded by mu_
   intptr_t awaited_baton_ = 0;                               // guarded by mu_
   uint64_t frame_start_ns_ = 0;                              // guarded by mu_
+  // The raster thread is busy with a built frame until its rasterization; what is posted to
+  // it meanwhile runs after it, in order.
+  uint64_t raster_busy_until_ns_ = 0;                        // guarded by mu_
+  uint64_t last_raster_thread_target_ns_ = 0;                // guarded by mu_
   intptr_t next_baton_ = 0;                                  // guarded by mu_
   std::set<intptr_t> batons_out_;                            // guarded by mu_
   std::map<FlutterEngineDisplayId, double> display_rates_;   // guarded by mu_; Hz

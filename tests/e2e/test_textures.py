@@ -6,8 +6,9 @@ import unittest
 
 import harness
 
-# A frame each millisecond or so, as a running animation asks for them: some frame is nearly
-# always waiting for its target time when the host lets the texture go.
+# Frame after frame, as a running animation asks for them. A frame step ends once its layer
+# tree is built, so the unregistration that follows the last one meets a frame still waiting
+# for its rasterization, which holds the texture.
 ANIMATION = "\n".join(["frame", "sleep 1"] * 40)
 
 

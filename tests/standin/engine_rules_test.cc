@@ -243,7 +243,10 @@ TEST(EngineRulesTest, EachBrokenRuleIsReported) {
       {"gl-make-current-false", "sleep 50\nframe\nsend a hex:01\n",
        [](TestHost& host) {
          host.make_current_result = false;
-         ASSERT_TRUE(host.Pump([&] { return !host.received().empty(); }));
+         // A frame step ends once the frame is built: its drawing may follow the message.
+         ASSERT_TRUE(host.Pump([&] {
+           return !host.received().empty() && host.HasViolation("gl-make-current-false");
+         }));
          // Reported, and the frame is not drawn through a context that is not current.
          EXPECT_TRUE(host.EventsNamed("frame").empty());
        }},
