@@ -12,8 +12,7 @@ import unittest
 import harness
 from harness import Host
 from test_accessibility import SessionBus, client, host_env, walk
-
-ANIMATION = "\n".join(["frame", "sleep 1"] * 40)
+from test_textures import UNREGISTER_DURING_ANIMATION, check_no_deleted_name_painted
 
 BUS = None
 
@@ -125,24 +124,8 @@ class OlderEngine(unittest.TestCase):
             self.assertEqual(host.events("violation"), [])
 
     def test_texture_unregistered_during_an_animation_is_never_painted_deleted(self):
-        scenario = "\n".join([
-            "send e2e/texture stdmethod:register", "await",
-            "texture 1 2 2",
-            ANIMATION,
-            "post e2e/texture stdmethod:unregister 1",
-            ANIMATION,
-            "send e2e/texture stdmethod:unregister 1", "await",
-            "frame",
-        ]) + "\n"
-        with self.host("e2e_texture_host", scenario=scenario) as host:
-            self.assertEqual(host.wait_event("texture")["result"], True)
-            second = host.wait_event("reply", lambda r: r["seq"] == 2, timeout=20)
-            self.assertTrue(second["hex"].startswith("01"), second)
-            host.wait_event("frame", lambda f: f["n"] == 82, timeout=20)
-            self.assertEqual(host.events("violation"), [])
-            host.close()
-            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
-            self.assertEqual(host.events("violation"), [])
+        with self.host("e2e_texture_host", scenario=UNREGISTER_DURING_ANIMATION) as host:
+            check_no_deleted_name_painted(self, host)
 
 
 if __name__ == "__main__":

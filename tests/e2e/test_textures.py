@@ -12,28 +12,39 @@ import harness
 ANIMATION = "\n".join(["frame", "sleep 1"] * 40)
 
 
+# A texture registered, an animation, the texture unregistered (then once more, which fails:
+# the first took it), an animation after it.
+UNREGISTER_DURING_ANIMATION = "\n".join([
+    "send e2e/texture stdmethod:register", "await",
+    "texture 1 2 2",
+    ANIMATION,
+    "post e2e/texture stdmethod:unregister 1",
+    ANIMATION,
+    "send e2e/texture stdmethod:unregister 1", "await",
+    "frame",
+]) + "\n"
+
+
+def check_no_deleted_name_painted(testcase, host):
+    """Runs UNREGISTER_DURING_ANIMATION on `host` to its end: every frame drawn, no name
+    painted after its deletion, and the host ends as usual."""
+    testcase.assertEqual(host.wait_event("texture")["result"], True)
+    # The second unregistration fails: the first one took the texture.
+    second = host.wait_event("reply", lambda r: r["seq"] == 2, timeout=20)
+    testcase.assertTrue(second["hex"].startswith("01"), second)
+    host.wait_event("frame", lambda f: f["n"] == 82, timeout=20)
+    testcase.assertEqual(host.events("violation"), [])
+    host.close()
+    testcase.assertEqual(host.wait(), 0, host.stdout + host.stderr)
+    testcase.assertEqual(host.events("violation"), [])
+
+
 class TextureRelease(unittest.TestCase):
 
     def test_texture_unregistered_during_an_animation_is_never_painted_deleted(self):
-        scenario = "\n".join([
-            "send e2e/texture stdmethod:register", "await",
-            "texture 1 2 2",
-            ANIMATION,
-            "post e2e/texture stdmethod:unregister 1",
-            ANIMATION,
-            "send e2e/texture stdmethod:unregister 1", "await",
-            "frame",
-        ]) + "\n"
-        with harness.private_host(self, "e2e_texture_host", scenario=scenario) as host:
-            self.assertEqual(host.wait_event("texture")["result"], True)
-            # The second unregistration fails: the first one took the texture.
-            second = host.wait_event("reply", lambda r: r["seq"] == 2, timeout=20)
-            self.assertTrue(second["hex"].startswith("01"), second)
-            host.wait_event("frame", lambda f: f["n"] == 82, timeout=20)
-            self.assertEqual(host.events("violation"), [])
-            host.close()
-            self.assertEqual(host.wait(), 0, host.stdout + host.stderr)
-            self.assertEqual(host.events("violation"), [])
+        with harness.private_host(self, "e2e_texture_host",
+                                  scenario=UNREGISTER_DURING_ANIMATION) as host:
+            check_no_deleted_name_painted(self, host)
 
 
 if __name__ == "__main__":
